@@ -16,9 +16,8 @@ uint32_t tcCrc32::calc(const void* data, size_t len, uint32_t crc) {
 }
 
 uint32_t tcCrc32::calc_u32(uint32_t value, uint32_t crc) {
-    const unsigned char bytes[4] = {static_cast<unsigned char>(value >> 24),
-                                    static_cast<unsigned char>(value >> 16),
-                                    static_cast<unsigned char>(value >> 8),
-                                    static_cast<unsigned char>(value)};
+    const unsigned char bytes[4] = {
+        static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
+        static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
     return uint32_t(crc32_z(crc, bytes, sizeof bytes));
 }

@@ -16,7 +16,9 @@ void tcRc4::set_key(const uint8_t* key, size_t key_len) {
     }
 }
 
-void tcRc4::transform(uint8_t* data, size_t len) { transform(data, data, len); }
+void tcRc4::transform(uint8_t* data, size_t len) {
+    transform(data, data, len);
+}
 
 void tcRc4::transform(const uint8_t* in, uint8_t* out, size_t len) {
     if (!m_keyed) {
