@@ -1,10 +1,5 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "tcAppMain.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle("Solvane N8 Remote App");
-    w.show();
-    return app.exec();
+    return n8remote_main(argc, argv);
 }

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The two commands of this project:
+#   ./go run    install what is missing, build, start the Remote App
+#   ./go test   install what is missing, build, run every test
+# Options by environment: CI=true (warnings are errors), JOBS (default 2), BUILD_DIR.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
+FUZZ_DIR="${FUZZ_DIR:-$ROOT/build-fuzz}"
+JOBS="${JOBS:-2}"
+
+# Debian 12 packages the build, the tests and the app need.
+PACKAGES=(
+    build-essential cmake pkg-config
+    qtbase5-dev qtmultimedia5-dev libqt5svg5-dev
+    libexpat1-dev libssh-dev zlib1g-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-14-dev clang-format
+    fonts-lato fontconfig
+)
+
+usage() {
+    echo "usage: ./go run | ./go test" >&2
+    exit 2
+}
+
+install_packages() {
+    local missing=()
+    for pkg in "${PACKAGES[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "These Debian packages are missing. Install them, then run this command again:" >&2
+        echo "  sudo apt-get install -y ${missing[*]}" >&2
+        exit 1
+    fi
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+werror() { [ "${CI:-}" = "true" ] && echo ON || echo OFF; }
+
+build_main() {
+    cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DN8_WERROR="$(werror)"
+    cmake --build "$BUILD_DIR" -j "$JOBS"
+}
+
+# clang with ASan/UBSan: the fuzz targets' smoke passes and a sanitized start of the app.
+build_fuzz() {
+    CC=clang CXX=clang++ cmake -S "$ROOT" -B "$FUZZ_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DN8_FUZZ=ON -DN8_BUILD_TESTS=OFF -DN8_BUILD_BENCH=OFF -DN8_WERROR="$(werror)"
+    cmake --build "$FUZZ_DIR" -j "$JOBS"
+}
+
+cmd="${1:-}"
+case "$cmd" in
+run)
+    install_packages
+    build_main
+    app="$BUILD_DIR/src/app/n8remote"
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+        shot="$BUILD_DIR/n8remote.png"
+        echo "No display found: rendering the main window to $shot instead."
+        QT_QPA_PLATFORM=offscreen exec "$app" --screenshot "$shot"
+    fi
+    exec "$app"
+    ;;
+test)
+    install_packages
+    build_main
+    (cd "$BUILD_DIR" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$JOBS")
+    build_fuzz
+    (cd "$FUZZ_DIR" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$JOBS")
+    ;;
+*)
+    usage
+    ;;
+esac

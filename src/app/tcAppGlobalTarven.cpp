@@ -1,0 +1,239 @@
+#include "tcAppGlobalTarven.h"
+
+#include "tcXmlIni.h"
+
+#include <QDebug>
+#include <QDir>
+
+namespace {
+const tsSettingKey kProductKeys[] = {
+    {SETTING_NETWORK_COPROC, "NETWORK", "coproc", SETTING_TYPE_TEXT},
+    {SETTING_OPTIONS_ONLINE, "OPTIONS", "ONLINE", SETTING_TYPE_BOOL},
+    {SETTING_OPTIONS_CONTROL, "OPTIONS", "CONTROL", SETTING_TYPE_INT},
+    {SETTING_OPTIONS_DEBUG_SKIN_TEXT, "OPTIONS", "DEBUG_SKIN_TEXT", SETTING_TYPE_BOOL},
+    {SETTING_OPTIONS_ACCESSTIMEOUT, "OPTIONS", "ACCESSTIMEOUT", SETTING_TYPE_INT},
+    {SETTING_OPTIONS_KNOMBOTIMEOUT, "OPTIONS", "KNOMBOTIMEOUT", SETTING_TYPE_INT},
+    {SETTING_OPTIONS_HIDE_PSWD, "OPTIONS", "dialog_hide_pswd", SETTING_TYPE_BOOL},
+    {SETTING_SKIN_FILE, "SKIN", "file", SETTING_TYPE_BOOL},
+    {SETTING_SKIN_NAME, "SKIN", "name", SETTING_TYPE_TEXT},
+    {SETTING_GUISCALE_X, "GUISCALE", "X", SETTING_TYPE_FLOAT},
+    {SETTING_GUISCALE_Y, "GUISCALE", "Y", SETTING_TYPE_FLOAT},
+    {SETTING_FACTORY_ENGINEERING, "FACTORY", "ENGINEERING", SETTING_TYPE_BOOL},
+    {SETTING_FACTORY_GURU, "FACTORY", "GURU", SETTING_TYPE_BOOL},
+    {SETTING_FACTORY_TORVEX, "FACTORY", "TORVEX", SETTING_TYPE_BOOL},
+    {SETTING_FACTORY_TECH, "FACTORY", "TECH", SETTING_TYPE_BOOL},
+    {SETTING_DEVICE_NAME, "DEVICE", "name", SETTING_TYPE_TEXT},
+    {SETTING_PRESETS_PACKAGES, "PRESETS", "packages", SETTING_TYPE_TEXT},
+};
+
+void log_path(const char* label, const QString& path) {
+    qDebug().noquote() << QString::asprintf("%s = %s", label, qPrintable(path));
+}
+} // namespace
+
+tcAppGlobalTarven::tcAppGlobalTarven(const QStringList& args, QObject* parent)
+    : tcAppGlobalBase("Brackmoore", "solvanen8", args, parent) {}
+
+tcAppGlobalTarven::~tcAppGlobalTarven() = default;
+
+tsSettingKey tcAppGlobalTarven::setting_key(int id) const {
+    for (const auto& key : kProductKeys) {
+        if (key.id == id)
+            return key;
+    }
+    return tcAppGlobalBase::setting_key(id);
+}
+
+void tcAppGlobalTarven::create_instance() {
+    tcAppGlobalBase::create_instance();
+    init_nic_and_mac();
+    create_product_folders();
+
+    const QString ini_path = QDir(m_folders.dat_dir).filePath("n8pro.ini");
+    qDebug().noquote() << QString::asprintf("INI file path = %s", qPrintable(ini_path));
+    auto store = std::make_unique<tcXmlIni>();
+    // The store may hold keys and passwords: only its owner may read it.
+    store->set_private(true);
+    store->open(ini_path, false);
+    set_app_store(std::move(store));
+}
+
+void tcAppGlobalTarven::init_nic_and_mac() {
+    const QString nic = read_setting(SETTING_NIC_ADDRESS, QString()).toString();
+    const auto mac = lookup_mac(nic);
+    {
+        tcMutexLocker guard(m_net_lock);
+        m_nic_address = nic;
+        m_nic_mac = mac;
+        m_nic_mac_text = mac_text(mac);
+    }
+    qDebug().noquote() << QString::asprintf("My IPADDR: %s  MACADDR: %s", qPrintable(nic),
+                                            qPrintable(mac_text(mac)));
+}
+
+void tcAppGlobalTarven::create_product_folders() {
+    m_setup_dir = m_folders.app_dir;
+    m_map_dir = QDir(m_folders.dat_dir).filePath("maps");
+    m_pset_dir = QDir(m_folders.dat_dir).filePath("presets");
+    m_fav_dir = QDir(m_pset_dir).filePath("favorites");
+    m_skin_dir = QDir(m_folders.app_dir).filePath("gp_skins");
+    m_vstyle_dir = QDir(m_folders.dat_dir).filePath("vstyle");
+    for (const QString* dir : {&m_map_dir, &m_pset_dir, &m_fav_dir, &m_vstyle_dir})
+        make_folder(*dir);
+    // The skin folder sits beside the program, which may be read-only once installed:
+    // a missing skin folder only means that the built-in skin is used.
+    QDir().mkpath(m_skin_dir);
+
+    log_path("Tarven app_dir  ", m_folders.app_dir);
+    log_path("Base   dat_dir  ", m_folders.dat_dir);
+    log_path("Tarven map_dir  ", m_map_dir);
+    log_path("Tarven pset_dir ", m_pset_dir);
+    log_path("Tarven fav_dir  ", m_fav_dir);
+    log_path("Tarven skin_dir ", m_skin_dir);
+    log_path("Tarven setup_dir", m_setup_dir);
+}
+
+void tcAppGlobalTarven::init_settings() {
+    tcAppGlobalBase::init_settings();
+    init_nic_and_mac();
+    m_options.device_name = read_setting(SETTING_DEVICE_NAME, m_options.device_name).toString();
+    {
+        // The device list arrives with the device dialogs; until then every device is local.
+        tcMutexLocker guard(m_net_lock);
+        m_proc_address = "127.0.0.1";
+        m_coproc_address = "127.0.0.1";
+    }
+    read_options();
+    create_shared_objects();
+}
+
+void tcAppGlobalTarven::read_options() {
+    tsAppOptions& o = m_options;
+    const tsAppOptions d;
+    o.online = read_setting(SETTING_OPTIONS_ONLINE, d.online).toBool();
+    o.control = read_setting(SETTING_OPTIONS_CONTROL, d.control).toInt();
+    o.debug_skin_text = read_setting(SETTING_OPTIONS_DEBUG_SKIN_TEXT, d.debug_skin_text).toBool();
+    o.access_timeout_ms = read_setting(SETTING_OPTIONS_ACCESSTIMEOUT, d.access_timeout_ms).toInt();
+    o.knombo_timeout_ms = read_setting(SETTING_OPTIONS_KNOMBOTIMEOUT, d.knombo_timeout_ms).toInt();
+    o.hide_pswd = read_setting(SETTING_OPTIONS_HIDE_PSWD, d.hide_pswd).toBool();
+    o.skin_file = read_setting(SETTING_SKIN_FILE, d.skin_file).toBool();
+    o.skin_name = read_setting(SETTING_SKIN_NAME, d.skin_name).toString();
+    o.scale_x = read_setting(SETTING_GUISCALE_X, d.scale_x).toDouble();
+    o.scale_y = read_setting(SETTING_GUISCALE_Y, d.scale_y).toDouble();
+    o.engineering = read_setting(SETTING_FACTORY_ENGINEERING, d.engineering).toBool();
+    o.guru = read_setting(SETTING_FACTORY_GURU, d.guru).toBool();
+    o.torvex = read_setting(SETTING_FACTORY_TORVEX, d.torvex).toBool();
+    o.tech = read_setting(SETTING_FACTORY_TECH, d.tech).toBool();
+    o.packages = read_setting(SETTING_PRESETS_PACKAGES, d.packages).toString();
+}
+
+void tcAppGlobalTarven::create_shared_objects() {
+    // Shared objects join here as their subsystems arrive, in the order start-up needs them.
+    m_proc_pswd_timer.stop();
+    m_outp_pswd_timer.stop();
+}
+
+void tcAppGlobalTarven::set_coproc_address(const QString& address) {
+    {
+        tcMutexLocker guard(m_net_lock);
+        if (address == m_coproc_address && address == m_proc_address)
+            return;
+        m_coproc_address = address;
+        m_proc_address = address;
+    }
+    save_setting(SETTING_NETWORK_COPROC, address);
+    emit sig_netinfo_changed();
+}
+
+QString tcAppGlobalTarven::proc_address() const {
+    tcMutexLocker guard(m_net_lock);
+    return m_proc_address;
+}
+
+QString tcAppGlobalTarven::coproc_address() const {
+    tcMutexLocker guard(m_net_lock);
+    return m_coproc_address;
+}
+
+void tcAppGlobalTarven::set_online(bool on) {
+    if (on == m_options.online)
+        return;
+    m_options.online = on;
+    save_setting(SETTING_OPTIONS_ONLINE, on);
+}
+
+void tcAppGlobalTarven::set_control(int screen) {
+    if (screen == m_options.control)
+        return;
+    m_options.control = screen;
+    save_setting(SETTING_OPTIONS_CONTROL, screen);
+}
+
+void tcAppGlobalTarven::set_knombo_timeout(int ms) {
+    if (ms == m_options.knombo_timeout_ms)
+        return;
+    m_options.knombo_timeout_ms = ms;
+    save_setting(SETTING_OPTIONS_KNOMBOTIMEOUT, ms);
+}
+
+void tcAppGlobalTarven::set_hide_pswd(bool hide) {
+    if (hide == m_options.hide_pswd)
+        return;
+    m_options.hide_pswd = hide;
+    save_setting(SETTING_OPTIONS_HIDE_PSWD, hide);
+}
+
+void tcAppGlobalTarven::set_skin_file(bool from_file) {
+    if (from_file == m_options.skin_file)
+        return;
+    m_options.skin_file = from_file;
+    save_setting(SETTING_SKIN_FILE, from_file);
+}
+
+void tcAppGlobalTarven::set_skin_name(const QString& name) {
+    if (name == m_options.skin_name)
+        return;
+    m_options.skin_name = name;
+    save_setting(SETTING_SKIN_NAME, name);
+}
+
+void tcAppGlobalTarven::set_gui_scale(double x, double y) {
+    if (x == m_options.scale_x && y == m_options.scale_y)
+        return;
+    m_options.scale_x = x;
+    m_options.scale_y = y;
+    save_setting(SETTING_GUISCALE_X, x);
+    save_setting(SETTING_GUISCALE_Y, y);
+}
+
+void tcAppGlobalTarven::set_device_name(const QString& name) {
+    if (name == m_options.device_name)
+        return;
+    m_options.device_name = name;
+    save_setting(SETTING_DEVICE_NAME, name);
+}
+
+void tcAppGlobalTarven::set_packages(const QString& names) {
+    if (names == m_options.packages)
+        return;
+    m_options.packages = names;
+    save_setting(SETTING_PRESETS_PACKAGES, names);
+}
+
+void tcAppGlobalTarven::settings_dirty(int /*index*/, int channel, int kind) {
+    if (kind == 2 || kind == 4) {
+        emit sig_map_settings_dirty(channel);
+        emit sig_gui_settings_dirty(channel);
+    } else if (kind == 3) {
+        emit sig_gui_settings_dirty(channel);
+    }
+}
+
+void tcAppGlobalTarven::globals_dirty(int /*index*/, int kind) {
+    if (kind == 2) {
+        emit sig_map_globals_dirty();
+        emit sig_gui_globals_dirty();
+    } else if (kind == 3) {
+        emit sig_gui_globals_dirty();
+    }
+}

@@ -1,0 +1,149 @@
+#pragma once
+// This product's application globals: its folders, its application store ("n8pro.ini"), the
+// options read at start-up, the processor addresses, the shared objects and the product
+// signals. GUI thread unless a member says otherwise.
+
+#include "tcAppGlobalBase.h"
+#include "tcTimer.h"
+
+#include <QString>
+
+// Product setting ids (group, key and type in tcAppGlobalTarven.cpp).
+enum teSettingId {
+    SETTING_NETWORK_COPROC = 14,
+    SETTING_OPTIONS_ONLINE = 20,
+    SETTING_OPTIONS_CONTROL = 21,
+    SETTING_OPTIONS_DEBUG_SKIN_TEXT = 23,
+    SETTING_OPTIONS_ACCESSTIMEOUT = 24,
+    SETTING_OPTIONS_KNOMBOTIMEOUT = 25,
+    SETTING_OPTIONS_HIDE_PSWD = 26,
+    SETTING_SKIN_FILE = 30,
+    SETTING_SKIN_NAME = 31,
+    SETTING_GUISCALE_X = 32,
+    SETTING_GUISCALE_Y = 33,
+    SETTING_FACTORY_ENGINEERING = 34,
+    SETTING_FACTORY_GURU = 38,
+    SETTING_FACTORY_TORVEX = 40,
+    SETTING_FACTORY_TECH = 41,
+    SETTING_DEVICE_NAME = 43,
+    SETTING_PRESETS_PACKAGES = 45,
+};
+
+// Screen number the bench shows first (the Home screen).
+constexpr int HOME_SCREEN = 7;
+
+// The options and factory flags read at start-up.
+struct tsAppOptions {
+    bool online = false;
+    int control = 0;
+    bool debug_skin_text = false;
+    int access_timeout_ms = 900000;
+    int knombo_timeout_ms = 10000;
+    bool hide_pswd = true;
+    bool skin_file = true;
+    QString skin_name = "SolvaneN8Pro.skin";
+    double scale_x = 1.0;
+    double scale_y = 1.0;
+    bool engineering = false;
+    bool guru = false;
+    bool torvex = false;
+    bool tech = false;
+    QString device_name = "????????";
+    QString packages;
+};
+
+class tcAppGlobalTarven : public tcAppGlobalBase {
+    Q_OBJECT
+public:
+    static constexpr const char* PRODUCT_ID = "SolvaneN8";
+    static constexpr int PRODUCT_NUMBER = 55907;
+
+    explicit tcAppGlobalTarven(const QStringList& args, QObject* parent = nullptr);
+    ~tcAppGlobalTarven() override;
+
+    void create_instance() override;
+    void init_settings() override;
+    tsSettingKey setting_key(int id) const override;
+
+    const char* product_id() const { return PRODUCT_ID; }
+    int product_number() const { return PRODUCT_NUMBER; }
+
+    // Product folders (absolute).
+    QString map_dir() const { return m_map_dir; }
+    QString pset_dir() const { return m_pset_dir; }
+    QString fav_dir() const { return m_fav_dir; }
+    QString skin_dir() const { return m_skin_dir; }
+    QString setup_dir() const { return m_setup_dir; }
+    QString vstyle_dir() const { return m_vstyle_dir; }
+
+    // Command-line device options (empty when not given).
+    QString devname_option() const { return option_value(m_args, "-devname"); }
+    QString devip_option() const { return option_value(m_args, "-devip"); }
+
+    const tsAppOptions& options() const { return m_options; }
+    bool factory_engineering() const { return m_options.engineering; }
+    bool factory_guru() const { return m_options.guru; }
+    bool factory_torvex() const { return m_options.torvex; }
+    bool factory_tech() const { return m_options.tech; }
+
+    // Setters: compare with the held value, do nothing when equal, else store and save.
+    void set_coproc_address(const QString& address); // also the processor address
+    void set_online(bool on);
+    void set_control(int screen);
+    void set_knombo_timeout(int ms);
+    void set_hide_pswd(bool hide);
+    void set_skin_file(bool from_file);
+    void set_skin_name(const QString& name);
+    void set_gui_scale(double x, double y);
+    void set_device_name(const QString& name);
+    void set_packages(const QString& names);
+
+    // Processor and co-processor addresses. Any thread.
+    QString proc_address() const;
+    QString coproc_address() const;
+
+    // Access-password lifetimes, polled by the main window's periodic timer.
+    tcTimer& proc_pswd_timer() { return m_proc_pswd_timer; }
+    tcTimer& outp_pswd_timer() { return m_outp_pswd_timer; }
+
+    // Dirty notifications from the live settings (any thread). Kind 2 or 4: a value to send
+    // and to redraw; kind 3: redraw only; other kinds are ignored.
+    virtual void settings_dirty(int index, int channel, int kind);
+    virtual void globals_dirty(int index, int kind);
+
+    // Closes the application through sig_close_app().
+    void close_app() { emit sig_close_app(); }
+
+signals:
+    void sig_netinfo_changed();
+    void sig_proc_pswd_timeout();
+    void sig_outp_pswd_timeout();
+    void sig_proc_pswd_changed();
+    void sig_outp_pswd_changed();
+    void sig_coproc_connect(bool up);
+    void sig_map_settings_dirty(int channel);
+    void sig_gui_settings_dirty(int channel);
+    void sig_map_globals_dirty();
+    void sig_gui_globals_dirty();
+    void sig_sgmap_version_update(int version, int checksum);
+    void sig_do_setnic();
+    void sig_hdsynch_audio_change();
+
+protected:
+    void init_nic_and_mac();
+    void create_product_folders();
+    void read_options();
+    void create_shared_objects();
+
+    QString m_map_dir;
+    QString m_pset_dir;
+    QString m_fav_dir;
+    QString m_skin_dir;
+    QString m_setup_dir;
+    QString m_vstyle_dir;
+    tsAppOptions m_options;
+    QString m_proc_address = "127.0.0.1";
+    QString m_coproc_address = "127.0.0.1";
+    tcTimer m_proc_pswd_timer;
+    tcTimer m_outp_pswd_timer;
+};

@@ -1,0 +1,177 @@
+#include "tcAppGlobal.h"
+#include "tcXmlIni.h"
+
+#include "n8test.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+// Each test gets an empty folder as the current folder (where "-data" puts the shared store)
+// and a data folder inside it.
+class AppGlobalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QStandardPaths::setTestModeEnabled(true);
+        ASSERT_TRUE(m_tmp.isValid());
+        m_old_cwd = QDir::currentPath();
+        QDir::setCurrent(m_tmp.path());
+        m_data = m_tmp.filePath("data");
+    }
+    void TearDown() override {
+        m_globals.reset();
+        QDir::setCurrent(m_old_cwd);
+    }
+    tcAppGlobal& start(QStringList extra = {}) {
+        QStringList args{"/opt/n8/n8remote", "-data", m_data};
+        args += extra;
+        m_globals = std::make_unique<tcAppGlobal>(args);
+        return *m_globals;
+    }
+    void restart() {
+        m_globals.reset();
+        start();
+    }
+    QString ini() const { return QDir(m_data).filePath("n8pro.ini"); }
+
+    QTemporaryDir m_tmp;
+    QString m_old_cwd;
+    QString m_data;
+    std::unique_ptr<tcAppGlobal> m_globals;
+};
+} // namespace
+
+TEST_F(AppGlobalTest, DataOptionPlacesUserFilesThereAndSharedStoreInCurrentFolder) {
+    tcAppGlobal& g = start();
+    EXPECT_EQ(app_global(), &g);
+    EXPECT_EQ(g.data_dir(), m_data);
+    EXPECT_EQ(g.system_dir(), m_data);
+    EXPECT_EQ(g.common_data_dir(), m_tmp.path());
+    EXPECT_EQ(g.global_data_dir(), m_tmp.path());
+    EXPECT_EQ(g.app_dir(), "/opt/n8");
+    for (const char* sub : {"maps", "presets", "presets/favorites", "vstyle"})
+        EXPECT_TRUE(QFileInfo(QDir(m_data).filePath(sub)).isDir()) << sub;
+    EXPECT_TRUE(QFileInfo::exists(ini()));
+    // The application store may hold secrets: owner only.
+    EXPECT_EQ(QFile(ini()).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+
+    g.set_nic("10.1.2.3", "00:11:22:33:44:55");
+    EXPECT_TRUE(QFileInfo::exists(m_tmp.filePath("global.ini")));
+    QSettings shared(m_tmp.filePath("global.ini"), QSettings::IniFormat);
+    EXPECT_EQ(shared.value("NIC_Address").toString(), "10.1.2.3");
+    m_globals.reset();
+    EXPECT_EQ(app_global(), nullptr);
+}
+
+TEST(AppGlobalOptions, OptionInLastPositionIsIgnored) {
+    EXPECT_EQ(tcAppGlobalBase::option_value({"app", "-data"}, "-data"), "");
+    EXPECT_EQ(tcAppGlobalBase::option_value({"app", "-data", "/x"}, "-data"), "/x");
+    EXPECT_EQ(tcAppGlobalBase::option_value({"app", "-devname", "FM1", "-devip"}, "-devip"), "");
+}
+
+TEST_F(AppGlobalTest, MissingOptionsTakeDefaultsAndControlIsAlwaysHome) {
+    ASSERT_TRUE(n8test::write_file(ini(), "<?xml version=\"1.0\"?>\n<INI>\n<OPTIONS\n"
+                                          "    CONTROL=\"3\"\n/>\n</INI>\n"));
+    tcAppGlobal& g = start();
+    EXPECT_EQ(g.options().access_timeout_ms, 900000);
+    EXPECT_EQ(g.options().knombo_timeout_ms, 10000);
+    EXPECT_TRUE(g.options().hide_pswd);
+    EXPECT_EQ(g.options().skin_name, "SolvaneN8Pro.skin");
+    EXPECT_EQ(g.options().device_name, "????????");
+    EXPECT_EQ(g.options().control, HOME_SCREEN);
+    EXPECT_EQ(g.proc_address(), "127.0.0.1");
+    m_globals.reset();
+    tcXmlIni store(ini());
+    EXPECT_EQ(store.get_int("OPTIONS", "CONTROL", 0), HOME_SCREEN);
+}
+
+TEST_F(AppGlobalTest, SettersWriteOnlyChangesAndEveryTypeRoundTrips) {
+    tcAppGlobal& g = start();
+    const QByteArray before = n8test::read_file(ini());
+    g.set_gui_scale(1.0, 1.0); // the current value: nothing written
+    g.set_online(false);
+    EXPECT_EQ(n8test::read_file(ini()), before);
+
+    g.set_gui_scale(1.5, 1.25);
+    g.set_online(true);
+    g.set_skin_name("Night & \"Day\".skin");
+    g.set_crcmsd(0xCAFEu);
+    restart();
+    tcAppGlobal& g2 = *m_globals;
+    EXPECT_DOUBLE_EQ(g2.options().scale_x, 1.5);
+    EXPECT_DOUBLE_EQ(g2.options().scale_y, 1.25);
+    EXPECT_TRUE(g2.options().online);
+    EXPECT_EQ(g2.options().skin_name, "Night & \"Day\".skin");
+    EXPECT_EQ(g2.crcmsd(), 0xCAFEu);
+}
+
+TEST_F(AppGlobalTest, CardKeptInTheApplicationStoreMovesToTheSharedStore) {
+    ASSERT_TRUE(n8test::write_file(ini(), "<?xml version=\"1.0\"?>\n<INI>\n<GLOBAL\n"
+                                          "    NIC_Address=\"lo\"\n/>\n</INI>\n"));
+    tcAppGlobal& g = start();
+    EXPECT_EQ(g.nic_address(), "lo");
+    QSettings shared(m_tmp.filePath("global.ini"), QSettings::IniFormat);
+    EXPECT_EQ(shared.value("NIC_Address").toString(), "lo");
+}
+
+TEST_F(AppGlobalTest, MalformedStoreKeepsWhatWasReadAndStarts) {
+    ASSERT_TRUE(n8test::write_file(ini(), "<?xml version=\"1.0\"?>\n<INI>\n<SKIN\n"
+                                          "    name=\"Mine.skin\"\n/>\n<OPTIONS ONLINE=\"1"));
+    tcAppGlobal& g = start();
+    EXPECT_EQ(g.options().skin_name, "Mine.skin");
+    EXPECT_FALSE(g.options().online);
+}
+
+TEST_F(AppGlobalTest, UnwritableDataFolderStillStarts) {
+    // A path below a plain file can never be created, even by root.
+    ASSERT_TRUE(n8test::write_file(m_tmp.filePath("blocker"), "x"));
+    m_data = m_tmp.filePath("blocker/data");
+    tcAppGlobal& g = start();
+    EXPECT_FALSE(QFileInfo(g.data_dir()).isDir());
+    g.set_online(true); // cannot be saved; must not fail
+    EXPECT_TRUE(g.options().online);
+}
+
+TEST_F(AppGlobalTest, DirtyKindsRaiseTheRightSignals) {
+    tcAppGlobal& g = start();
+    QSignalSpy map_s(&g, &tcAppGlobalTarven::sig_map_settings_dirty);
+    QSignalSpy gui_s(&g, &tcAppGlobalTarven::sig_gui_settings_dirty);
+    QSignalSpy map_g(&g, &tcAppGlobalTarven::sig_map_globals_dirty);
+    QSignalSpy gui_g(&g, &tcAppGlobalTarven::sig_gui_globals_dirty);
+    struct Case {
+        int kind;
+        int map_settings, gui_settings, map_globals, gui_globals;
+    } cases[] = {
+        {2, 1, 1, 1, 1}, {4, 1, 1, 0, 0}, {3, 0, 1, 0, 1}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}};
+    for (const Case& c : cases) {
+        map_s.clear();
+        gui_s.clear();
+        map_g.clear();
+        gui_g.clear();
+        g.settings_dirty(5, 1, c.kind);
+        g.globals_dirty(5, c.kind);
+        EXPECT_EQ(map_s.count(), c.map_settings) << "kind " << c.kind;
+        EXPECT_EQ(gui_s.count(), c.gui_settings) << "kind " << c.kind;
+        EXPECT_EQ(map_g.count(), c.map_globals) << "kind " << c.kind;
+        EXPECT_EQ(gui_g.count(), c.gui_globals) << "kind " << c.kind;
+        if (c.gui_settings) {
+            EXPECT_EQ(gui_s.first().first().toInt(), 1);
+        }
+    }
+}
+
+TEST(AppGlobalMac, TextRoundTripAndShortForms) {
+    const std::array<uint8_t, 6> mac{0x00, 0x1A, 0xFF, 0x02, 0x30, 0x0B};
+    EXPECT_EQ(tcAppGlobalBase::mac_text(mac), "00:1A:FF:02:30:0B");
+    EXPECT_EQ(tcAppGlobalBase::parse_mac("00:1A:FF:02:30:0B"), mac);
+    const std::array<uint8_t, 6> partial{0xAB, 0x01, 0, 0, 0, 0};
+    EXPECT_EQ(tcAppGlobalBase::parse_mac("ab:1"), partial);
+    EXPECT_EQ(tcAppGlobalBase::lookup_mac("no-such-card"), (std::array<uint8_t, 6>{}));
+}

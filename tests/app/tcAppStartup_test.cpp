@@ -1,0 +1,55 @@
+#include "tcAppMain.h"
+#include "tcSplash.h"
+
+#include "n8test.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(tcSplash, CardFollowsItsTextAndLogo) {
+    const QStringList lines = tcSplash::lines();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], "Solvane N8 Remote App with Corvonet-IP and Tarven Technology");
+    EXPECT_TRUE(lines[1].startsWith("Version: 1.2.0 - Built: ")) << lines[1].toStdString();
+
+    n8_init_app_resources();
+    const QImage card = tcSplash::render_card().toImage();
+    int widest = 0;
+    const int sizes[3] = {14, 12, 9};
+    for (int i = 0; i < 3; ++i) {
+        QFont f("Lato");
+        f.setPointSize(sizes[i]);
+        widest = qMax(widest, QFontMetrics(f).horizontalAdvance(lines[i]));
+    }
+    EXPECT_EQ(card.width(), widest + 40);
+    EXPECT_GT(card.height(), 38 + 73) << "logo, three lines and the margins";
+    // Rounded corners stay transparent; the middle is drawn.
+    EXPECT_EQ(qAlpha(card.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(card.pixel(card.width() / 2, card.height() / 2)), 255);
+}
+
+// The real program starts, makes its folders, renders its window and shuts down cleanly.
+TEST(n8remote, StartsRendersAndExits) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString shot = tmp.filePath("main.png");
+    QProcess proc;
+    proc.setWorkingDirectory(tmp.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    proc.setProcessEnvironment(env);
+    proc.start(N8REMOTE_PATH, {"-data", tmp.filePath("data"), "--screenshot", shot});
+    ASSERT_TRUE(proc.waitForFinished(60000)) << "did not exit";
+    EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(proc.exitCode(), 0) << proc.readAllStandardError().toStdString();
+
+    const QImage img(shot);
+    EXPECT_EQ(img.size(), QSize(1280, 800));
+    EXPECT_TRUE(QFileInfo(tmp.filePath("data/presets/favorites")).isDir());
+    EXPECT_TRUE(QFileInfo::exists(tmp.filePath("skinfile.log")));
+}
