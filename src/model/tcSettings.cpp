@@ -128,25 +128,35 @@ tsSettingsCrcs tcSettings::crcs() const {
     return {buf.result(CRC_NORMAL), buf.result(CRC_FOLLOW), buf.result(CRC_SECRET)};
 }
 
-uint32_t tcSettings::follow_crc(int* count) const {
-    const tsSettingsCrc r = crcs().follow;
+namespace {
+
+uint32_t one_crc(const tcSettings& s, teCrcClass c, int* count) {
+    tsCrcBuffers buf;
+    {
+        tcMutexLocker hold(s.lock());
+        for (uint32_t i = 0; i < s.count(); i++) {
+            if (crc_class(s.table().row(i)) == c)
+                buf.put(c, s.map_at(i)->get_value());
+        }
+    }
+    const tsSettingsCrc r = buf.result(c);
     if (count)
         *count = r.count;
     return r.crc;
+}
+
+} // namespace
+
+uint32_t tcSettings::follow_crc(int* count) const {
+    return one_crc(*this, CRC_FOLLOW, count);
 }
 
 uint32_t tcSettings::secret_crc(int* count) const {
-    const tsSettingsCrc r = crcs().secret;
-    if (count)
-        *count = r.count;
-    return r.crc;
+    return one_crc(*this, CRC_SECRET, count);
 }
 
 uint32_t tcSettings::normal_crc(int* count) const {
-    const tsSettingsCrc r = crcs().normal;
-    if (count)
-        *count = r.count;
-    return r.crc;
+    return one_crc(*this, CRC_NORMAL, count);
 }
 
 // ---- SETTINGS
