@@ -62,13 +62,7 @@ bool value_format_is_valid(const char* format, bool float_kind) {
 
 // ---- MAP_TYPE
 
-MAP_TYPE::MAP_TYPE(uint16_t id, const char* name, const char* format)
-    : m_id(id), m_name(name ? name : "") {
-    if (format) {
-        m_format = format;
-        m_has_format = true;
-    }
-}
+MAP_TYPE::MAP_TYPE(uint16_t id, const char* name) : m_id(id), m_name(name ? name : "") {}
 
 bool MAP_TYPE::set_format(const char* format) {
     if (!format) {
@@ -106,7 +100,7 @@ tcGString MAP_TYPE::format_float(float x, const char* builtin) const {
 // ---- MAP_INT
 
 MAP_INT::MAP_INT(const PARAM_DEF& row)
-    : MAP_TYPE(row.id, row.name, nullptr), m_min(row.int_min), m_max(row.int_max), m_list(row.list),
+    : MAP_TYPE(row.id, row.name), m_min(row.int_min), m_max(row.int_max), m_list(row.list),
       m_table(row.table) {
     if (m_max < m_min)
         m_max = m_min;
@@ -139,8 +133,8 @@ tcGString MAP_INT::value_text(uint32_t v) const {
 // ---- MAP_BOOL
 
 MAP_BOOL::MAP_BOOL(const PARAM_DEF& row)
-    : MAP_TYPE(row.id, row.name, nullptr), m_value(row.bool_default != 0),
-      m_default(row.bool_default != 0), m_labels(row.labels ? *row.labels : LABELS_OUT_IN) {}
+    : MAP_TYPE(row.id, row.name), m_value(row.bool_default != 0), m_default(row.bool_default != 0),
+      m_labels(row.labels ? *row.labels : LABELS_OUT_IN) {}
 
 bool MAP_BOOL::set_value(uint32_t v) {
     const uint8_t b = v != 0;
@@ -158,8 +152,8 @@ tcGString MAP_BOOL::value_text(uint32_t v) const {
 // ---- MAP_FLOAT
 
 MAP_FLOAT::MAP_FLOAT(const PARAM_DEF& row)
-    : MAP_TYPE(row.id, row.name, nullptr), m_scale(teScaleKind(row.scale)),
-      m_default(row.float_default), m_min(row.float_min), m_max(row.float_max) {
+    : MAP_TYPE(row.id, row.name), m_scale(teScaleKind(row.scale)), m_default(row.float_default),
+      m_min(row.float_min), m_max(row.float_max) {
     if (row.format)
         set_format(row.format);
     if (m_max < m_min)

@@ -15,7 +15,8 @@ public:
     // Called after a write changed the value.
     using tfMapChange = void (*)(void* context, uint16_t id);
 
-    MAP_TYPE(uint16_t id, const char* name, const char* format);
+    // The format starts as the built-in one; subclasses set the row's through set_format.
+    MAP_TYPE(uint16_t id, const char* name);
     virtual ~MAP_TYPE() = default;
     MAP_TYPE(const MAP_TYPE&) = delete;
     MAP_TYPE& operator=(const MAP_TYPE&) = delete;
