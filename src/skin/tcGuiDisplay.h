@@ -1,0 +1,58 @@
+#pragma once
+// A text read-out ("display"): at most maxchars characters, optionally padded, in the normal,
+// error or warning colours; long texts can scroll as a marquee.
+
+#include "tcGuiObject.h"
+
+class tcGuiDisplay : public tcGuiObject {
+public:
+    enum teState { NORMAL = 0, ERROR = 1, WARNING = 2 };
+    static constexpr const char* MARQUEE_GAP = "  ...  ";
+
+    explicit tcGuiDisplay(tcBench* bench, const QString& name = QString());
+    tcGuiObject* clone(tcBench* bench) const override { return tc_gui_clone(*this, bench); }
+    void inherit_from(const tcGuiObject& src) override;
+    bool takes_pointer() const override { return false; }
+    bool takes_double_click() const override { return m_d.dclickable; }
+    void double_click(int x, int y) override;
+    void set_text(const char* text) override;
+    void tick() override;
+    void paint(QPainter& p) override;
+    bool xml_child(tcBench& bench, const char* name, tsXmlAttrs attrs) override;
+
+    void set_display_state(int state);
+    int display_state() const { return m_state; }
+    void set_maxchars(int n) {
+        m_d.maxchars = n < 0 ? 0 : n;
+        refresh_shown();
+    }
+    void set_pad(bool on) {
+        m_d.pad = on;
+        refresh_shown();
+    }
+    void set_marquee(bool on) {
+        m_d.marquee = on;
+        m_pos = 0;
+        refresh_shown();
+    }
+    // The characters drawn now.
+    const QString& shown() const { return m_shown; }
+
+private:
+    void refresh_shown();
+    struct tsData {
+        int maxchars = 8;
+        bool pad = false;
+        bool marquee = false;
+        bool dclickable = false;
+        QColor bg{Qt::black};
+        QColor fg_err{240, 0, 0}, bg_err{Qt::black};
+        QColor fg_warn{240, 128, 0}, bg_warn{Qt::black};
+        QColor frame; // invalid: none
+    } m_d;
+    int m_state = NORMAL;
+    int m_ticks = 0;
+    int m_pos = 0;
+    QString m_full;  // the text as QString
+    QString m_shown; // the window drawn
+};
