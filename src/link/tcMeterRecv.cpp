@@ -42,8 +42,11 @@ void tcMeterRecv::open_socket() {
         sa.sin_port = htons(uint16_t(port));
         sa.sin_addr.s_addr = htonl(m_config.bind_addr);
         if (::bind(sock, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0) {
+            // Read back: a first port of 0 lets the system choose.
+            socklen_t len = sizeof sa;
+            getsockname(sock, reinterpret_cast<sockaddr*>(&sa), &len);
             m_sock = sock;
-            m_port = uint16_t(port);
+            m_port = ntohs(sa.sin_port);
             return;
         }
         ::close(sock);

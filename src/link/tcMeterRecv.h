@@ -30,7 +30,7 @@ public:
     static const char MAGIC[MAGIC_LEN + 1]; // "__N2_METER_MSG__", sent without terminator
 
     struct tsConfig {
-        uint16_t first_port = 60001; // tried first, then the next ones
+        uint16_t first_port = 60001; // tried first, then the next ones; 0 = any free port
         int port_count = 10;         // ports to try; 0 opens no socket (TCP path only)
         uint32_t bind_addr = 0;      // host order; 0 = any local address
         int wait_ms = 1000;          // longest wait of one receive pass
