@@ -12,6 +12,17 @@
 
 const char tcMeterRecv::MAGIC[MAGIC_LEN + 1] = "__N2_METER_MSG__";
 
+namespace {
+// GCC expands a memcpy of a known or bounded size into "rep movsq", several times slower than
+// the library's vector copy at 1168 bytes; keep the size opaque so the library does the copy.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((noipa))
+#endif
+void copy_bytes(void* dest, const void* src, size_t n) {
+    std::memcpy(dest, src, n);
+}
+} // namespace
+
 tcMeterRecv::tcMeterRecv() : tcMeterRecv(tsConfig{}) {}
 
 tcMeterRecv::tcMeterRecv(const tsConfig& config, tfNotify notify, void* user)
@@ -92,10 +103,10 @@ int tcMeterRecv::accept(const uint8_t* msg, int length) {
     const int n = std::min({FIXED_PART + analysis_len, length, MSG_SIZE});
     {
         tcMutexLocker guard(m_lock);
-        std::memcpy(m_handover, msg, size_t(n));
+        copy_bytes(m_handover, msg, size_t(n));
         m_new = true;
+        ++m_accepted;
     }
-    m_accepted.fetch_add(1);
     if (m_notify)
         m_notify(m_user);
     return 0;
@@ -112,11 +123,16 @@ int tcMeterRecv::accept_datagram(const uint8_t* data, int length, uint32_t sende
     return accept(data, length);
 }
 
+uint64_t tcMeterRecv::accepted_count() {
+    tcMutexLocker guard(m_lock);
+    return m_accepted;
+}
+
 int tcMeterRecv::take(uint8_t* dest) {
     tcMutexLocker guard(m_lock);
     if (!m_new)
         return -1;
-    std::memcpy(dest, m_handover, MSG_SIZE);
+    copy_bytes(dest, m_handover, MSG_SIZE);
     m_new = false;
     return 0;
 }

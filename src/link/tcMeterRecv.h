@@ -73,7 +73,7 @@ public:
     // Ends the receive thread and closes the socket. Idempotent.
     void stop();
 
-    uint64_t accepted_count() const { return m_accepted.load(); }
+    uint64_t accepted_count();
     uint64_t dropped_count() const { return m_dropped.load(); }
 
 private:
@@ -102,11 +102,11 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<uint32_t> m_request{0};
     std::atomic<uint32_t> m_processor_addr{0};
-    std::atomic<uint64_t> m_accepted{0};
     std::atomic<uint64_t> m_dropped{0};
     tcMeterThrd* m_thread = nullptr;
 
-    tcMutex m_lock; // guards m_handover and m_new
+    tcMutex m_lock; // guards the three below
     uint8_t m_handover[MSG_SIZE] = {};
     bool m_new = false;
+    uint64_t m_accepted = 0;
 };
