@@ -144,8 +144,10 @@ void tcMeterRecv::rx_loop() {
         const int n = ::poll(fds, m_wake_pipe[0] >= 0 ? 2 : 1, m_config.wait_ms);
         if (m_stop.load())
             break;
-        if (n <= 0 || !(fds[0].revents & POLLIN))
+        if (n <= 0 || fds[0].revents == 0)
             continue;
+        // Read on any event, so that a pending socket error is consumed rather than
+        // reported by every poll.
         sockaddr_in from{};
         iovec iov{buf, sizeof buf};
         msghdr mh{};

@@ -577,11 +577,13 @@ void tcTcpClient::rx_loop() {
             port = m_port;
             connected = m_conns[0].in_use;
         }
+        // Drained before the server test: a connection ended by a change to "no server"
+        // must still be closed towards its peer.
+        drain_close_queue();
         if (server == 0) {
             pause_ms(timing().connect_pause_ms);
             continue;
         }
-        drain_close_queue();
         if (connected) {
             receive_pass(0);
             continue;

@@ -4,7 +4,7 @@
 // tcTcp holds the connection table, the close queue, sending and the receive thread;
 // tcTcpClient adds the server address and the receive loop that connects, reads and follows
 // server changes. A derived class (the processor interface) supplies the callbacks:
-//   tcp_connect_func  - receive thread, lock released; may send.
+//   tcp_connect_func  - receive thread, lock released; may send. Its result is not used.
 //   tcp_disconn_func  - receive thread, lock released; gets one of the reason texts below.
 //   tcp_rx_func       - receive thread, lock released; non-zero closes the connection.
 // send(), request_disconnect(), set_server() and close_all() may be called from any thread;

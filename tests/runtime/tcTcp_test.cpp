@@ -347,10 +347,17 @@ TEST(tcTcp, ServerChange) {
         "Interface Test Iface server change: 127.0.0.1:" + std::to_string(second.port()) + "\n"));
     ASSERT_TRUE(c.wait_reasons(1));
     EXPECT_EQ(c.reason(0), "Server Change");
-    EXPECT_GE(second.accept_one(), 0);
+    const int fd = second.accept_one();
+    EXPECT_GE(fd, 0);
     ASSERT_TRUE(c.wait_connects(2));
     EXPECT_EQ(c.current_port(), second.port());
     EXPECT_EQ(c.reason_count(), 1u);
+
+    // No server at all: the connection ends and its peer sees it closed.
+    c.set_server("", second.port());
+    ASSERT_TRUE(c.wait_reasons(2));
+    EXPECT_EQ(c.reason(1), "Server Change");
+    EXPECT_TRUE(tcLoopbackServer::wait_closed(fd));
 }
 
 TEST(tcTcp, NoServerOrRefusedConnectRetriesAndPrints) {
