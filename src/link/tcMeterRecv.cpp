@@ -33,7 +33,10 @@ tcMeterRecv::tcMeterRecv(const tsConfig& config, tfNotify notify, void* user)
     if (pipe2(m_wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
         m_wake_pipe[0] = m_wake_pipe[1] = -1;
     m_thread = new tcMeterThrd(*this);
-    m_thread->start(QThread::HighPriority);
+    if (m_thread->start() != 0) {
+        delete m_thread;
+        m_thread = nullptr;
+    }
 }
 
 tcMeterRecv::~tcMeterRecv() {
@@ -72,8 +75,11 @@ void tcMeterRecv::stop() {
             ssize_t ignored = ::write(m_wake_pipe[1], &byte, 1);
             (void)ignored;
         }
-        m_thread->wait();
-        delete m_thread;
+        m_thread->stop();
+        // The wake-up ends the loop's wait at once; the loop returns within microseconds.
+        while (!m_thread->exited())
+            usleep(1000);
+        delete m_thread; // joins
         m_thread = nullptr;
     }
     if (m_sock >= 0)

@@ -12,8 +12,8 @@
 // The notification callback runs on the accepting thread, after the lock is released.
 
 #include "tcMutex.h"
+#include "tcThread.h"
 
-#include <QThread>
 #include <atomic>
 #include <cstdint>
 
@@ -77,11 +77,11 @@ public:
     uint64_t dropped_count() const { return m_dropped.load(); }
 
 private:
-    class tcMeterThrd : public QThread {
+    // The receive thread; high priority so that a busy GUI never delays the newest meters.
+    class tcMeterThrd : public tcThread {
     public:
-        explicit tcMeterThrd(tcMeterRecv& owner) : m_owner(owner) {
-            setObjectName("tcMeterThrd::QThread");
-        }
+        explicit tcMeterThrd(tcMeterRecv& owner)
+            : tcThread("tcMeterThrd", TC_PRIORITY_HIGHEST, 32768), m_owner(owner) {}
 
     protected:
         void run() override { m_owner.rx_loop(); }
