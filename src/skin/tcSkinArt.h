@@ -1,0 +1,53 @@
+#pragma once
+// Draws the widget images of the default skin: knob strips, 21-LED ring strips, button, lamp
+// and check-box states, meter bar pairs, slider parts and background panels, in the dark look
+// of broadcast equipment. Every picture is vector-drawn at any pixel ratio, so the generator
+// writes a sharp "@2x" twin beside each file for scaled benches. Also writes a fixture skin
+// (about 600 objects and 60 images) for tests, benchmarks and previews.
+//
+// Thread contract: any thread (QImage painting only); one call at a time per output folder.
+
+#include <QColor>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class tcSkinArt {
+public:
+    // Palette of the default look.
+    static QColor panel_colour() { return QColor(0x1C, 0x1F, 0x24); }
+    static QColor amber() { return QColor(0xFF, 0xB0, 0x20); }
+    static QColor cyan() { return QColor(0x30, 0xD0, 0xFF); }
+    static QColor green() { return QColor(0x30, 0xE0, 0x60); }
+    static QColor red() { return QColor(0xFF, 0x40, 0x30); }
+
+    // A vertical strip of `positions` knob frames of side `size` (pointer from -135° to
+    // +135°).
+    static QImage knob_strip(int size, int positions, double dpr);
+    // A ring of 21 LEDs around a knob of side `size`: 23 vertical sections; section 0 is the
+    // unlit ring, section 1 empty, section k + 2 LED k alone, lit in `led`.
+    static QImage ring_strip(int size, const QColor& led, double dpr);
+    // Button states, vertical: 0 up, 1 lit, 2 pressed, 3 disabled.
+    static QImage button_states(QSize size, const QColor& accent, double dpr);
+    // Hover overlay for buttons (one section).
+    static QImage button_hover(QSize size, double dpr);
+    // Lamp states, vertical: 0 off, 1 on, 2 warning (amber), 3 fault (red).
+    static QImage lamp_states(int size, const QColor& on, double dpr);
+    // Check box states, vertical: 0 clear, 1 checked.
+    static QImage checkbox_states(int size, const QColor& accent, double dpr);
+    // Meter bar pair (2 sections: 0 lit, 1 unlit) of LED segments; gr = gain-reduction
+    // colouring (amber from the top).
+    static QImage meter_bar(QSize bar, bool vertical, bool gr, double dpr);
+    static QImage slider_rail(QSize size, bool vertical, double dpr);
+    static QImage slider_thumb(QSize size, bool vertical, double dpr);
+    // A panel: brushed dark face with a bevel; header draws a title strip across the top.
+    static QImage panel(QSize size, bool header, double dpr);
+
+    // Writes every image of the default skin into folder (name.png and name@2x.png); answers
+    // the names written (without folder), or an empty list on failure.
+    static QStringList write_images(const QString& folder);
+    // Writes a fixture skin (folder/skin.xml plus its images) of a 1280 × 800 bench with 40
+    // meters and about 600 objects; answers the object count written, −1 on failure.
+    static int write_fixture(const QString& folder);
+};
