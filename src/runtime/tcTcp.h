@@ -6,7 +6,8 @@
 // server changes. A derived class (the processor interface) supplies the callbacks:
 //   tcp_connect_func  - receive thread, lock released; may send. Its result is not used.
 //   tcp_disconn_func  - receive thread, lock released; gets one of the reason texts below.
-//   tcp_rx_func       - receive thread, lock released; non-zero closes the connection.
+//   tcp_rx_func       - receive thread, lock released; one received chunk (at most 2048
+//                       bytes, with a 0 byte after it); non-zero closes the connection.
 // send(), request_disconnect(), set_server() and close_all() may be called from any thread;
 // everything that ends a connection is carried out by the receive thread, so the callbacks
 // never run on the caller's thread and never race with tcp_rx_func.
@@ -78,7 +79,7 @@ public:
     tcTcp(const tcTcp&) = delete;
     tcTcp& operator=(const tcTcp&) = delete;
 
-    // Creates and starts the receive thread once; later calls do nothing. 0 or -1.
+    // Creates and starts the receive thread; does nothing while it exists. 0 or -1.
     virtual int start(int priority);
     // 0 when sent (and 0 without sending before start()); -1 for a bad index, a connection
     // that is not up, or a failed send (which also ends the connection). Any thread; frames
