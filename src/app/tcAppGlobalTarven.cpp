@@ -1,9 +1,17 @@
 #include "tcAppGlobalTarven.h"
 
+#include "tcGSVmap.h"
+#include "tcGlobals.h"
+#include "tcLiveSettings.h"
+#include "tcLiveSettingsDirty.h"
+#include "tcParamTable.h"
+#include "tcSgMaps.h"
 #include "tcXmlIni.h"
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 const tsSettingKey kProductKeys[] = {
@@ -24,7 +32,19 @@ const tsSettingKey kProductKeys[] = {
     {SETTING_FACTORY_TECH, "FACTORY", "TECH", SETTING_TYPE_BOOL},
     {SETTING_DEVICE_NAME, "DEVICE", "name", SETTING_TYPE_TEXT},
     {SETTING_PRESETS_PACKAGES, "PRESETS", "packages", SETTING_TYPE_TEXT},
+    {SETTING_SECURITY_SGMAP_KEY, "SECURITY", "sgmap_key", SETTING_TYPE_TEXT},
+    {SETTING_SECURITY_PRESET_KEY, "SECURITY", "preset_key", SETTING_TYPE_TEXT},
 };
+
+// Our built-in preset-file key; a setting may name another.
+const uint8_t kDefaultPresetKey[7] = {'S', 'v', 'N', '8', 'p', 'K', '7'};
+
+// The setting's hexadecimal text as bytes, or the built-in key.
+QByteArray key_from_text(const QString& hex, const uint8_t* builtin, int len) {
+    const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
+    const bool valid = !hex.isEmpty() && bytes.size() * 2 == hex.trimmed().size();
+    return valid ? bytes : QByteArray(reinterpret_cast<const char*>(builtin), len);
+}
 
 void log_path(const char* label, const QString& path) {
     qDebug().noquote() << QString::asprintf("%s = %s", label, qPrintable(path));
@@ -34,7 +54,13 @@ void log_path(const char* label, const QString& path) {
 tcAppGlobalTarven::tcAppGlobalTarven(const QStringList& args, QObject* parent)
     : tcAppGlobalBase("Brackmoore", "solvanen8", args, parent) {}
 
-tcAppGlobalTarven::~tcAppGlobalTarven() = default;
+tcAppGlobalTarven::~tcAppGlobalTarven() {
+    // The records call back into this object: stop that before the members go.
+    if (m_live)
+        m_live->set_change_handler({});
+    if (m_globals)
+        m_globals->set_change_handler({});
+}
 
 tsSettingKey tcAppGlobalTarven::setting_key(int id) const {
     for (const auto& key : kProductKeys) {
@@ -129,8 +155,83 @@ void tcAppGlobalTarven::read_options() {
 
 void tcAppGlobalTarven::create_shared_objects() {
     // Shared objects join here as their subsystems arrive, in the order start-up needs them.
+    clear_preset_summaries();
+    m_map_settings_dirty = std::make_unique<tcLiveSettingsDirty>(tcParamTable::presets());
+    m_gui_settings_dirty = std::make_unique<tcLiveSettingsDirty>(tcParamTable::presets());
+    m_map_globals_dirty = std::make_unique<tcLiveSettingsDirty>(tcParamTable::globals());
+    m_gui_globals_dirty = std::make_unique<tcLiveSettingsDirty>(tcParamTable::globals());
+    m_globals = std::make_unique<GLOBALS>(
+        [this](uint16_t id, uint8_t source) { return globals_dirty(id, source); });
+    m_live = std::make_unique<tcLiveSettings>([this](uint16_t id, uint16_t slot, uint8_t source) {
+        return settings_dirty(id, slot, source);
+    });
+    m_gsv_map = std::make_unique<tcGSVmap>(m_live.get(), m_globals.get());
     m_proc_pswd_timer.stop();
     m_outp_pswd_timer.stop();
+}
+
+tsPresetSummary tcAppGlobalTarven::preset_summary(int slot) const {
+    tcMutexLocker guard(m_pset_lock);
+    if (slot < 0 || slot >= tsPresetSummary::NUM_SLOTS) {
+        tsPresetSummary empty;
+        empty.clear_slot();
+        return empty;
+    }
+    return m_pset_table[slot];
+}
+
+void tcAppGlobalTarven::set_preset_summary(int slot, const tsPresetSummary& summary) {
+    if (slot < 0 || slot >= tsPresetSummary::NUM_SLOTS)
+        return;
+    tcMutexLocker guard(m_pset_lock);
+    m_pset_table[slot] = summary;
+}
+
+void tcAppGlobalTarven::clear_preset_summaries() {
+    tcMutexLocker guard(m_pset_lock);
+    for (auto& entry : m_pset_table)
+        entry.clear_slot();
+}
+
+QByteArray tcAppGlobalTarven::sgmap_key() {
+    return key_from_text(read_setting(SETTING_SECURITY_SGMAP_KEY, QString()).toString(),
+                         tcSgMaps::DEFAULT_KEY, tcSgMaps::KEY_LEN);
+}
+
+QByteArray tcAppGlobalTarven::preset_key() {
+    return key_from_text(read_setting(SETTING_SECURITY_PRESET_KEY, QString()).toString(),
+                         kDefaultPresetKey, int(sizeof kDefaultPresetKey));
+}
+
+bool tcAppGlobalTarven::install_default_sgmap() {
+    const QString path = QDir(m_folders.common_dir).filePath("n8_sgmap.bin");
+    if (QFileInfo::exists(path))
+        return true;
+    QByteArray bytes;
+    if (tcXmlData2::read_file(":/Resources/n8_sgmap.bin", bytes) != 0) {
+        qWarning().noquote() << "The built-in map file is missing from this program.";
+        return false;
+    }
+    QString why;
+    if (tcXmlData2::save_file(path, bytes, false, &why) != 0) {
+        qWarning().noquote() << QString("Cannot install the map file %1: %2").arg(path, why);
+        return false;
+    }
+    qDebug().noquote() << "Installed the default map file" << path;
+    return true;
+}
+
+tcSgMaps* tcAppGlobalTarven::sg_maps() {
+    if (!m_sg_maps) {
+        install_default_sgmap();
+        const QDir common(m_folders.common_dir);
+        const QByteArray key = sgmap_key();
+        m_sg_maps = std::make_unique<tcSgMaps>(
+            common.filePath("n8_sgmap.bin"), common.filePath("n8_sgmap.log"),
+            reinterpret_cast<const uint8_t*>(key.constData()), size_t(key.size()));
+        m_sg_maps_failed = m_sg_maps->load_map() != 0;
+    }
+    return m_sg_maps.get();
 }
 
 void tcAppGlobalTarven::set_coproc_address(const QString& address) {
@@ -220,20 +321,26 @@ void tcAppGlobalTarven::set_packages(const QString& names) {
     save_setting(SETTING_PRESETS_PACKAGES, names);
 }
 
-void tcAppGlobalTarven::settings_dirty(int /*index*/, int channel, int kind) {
-    if (kind == 2 || kind == 4) {
-        emit sig_map_settings_dirty(channel);
-        emit sig_gui_settings_dirty(channel);
-    } else if (kind == 3) {
-        emit sig_gui_settings_dirty(channel);
-    }
+int tcAppGlobalTarven::settings_dirty(uint16_t id, uint16_t slot, uint8_t source) {
+    const int signals_due = tcLiveSettingsDirty::route_settings_change(
+        *m_map_settings_dirty, *m_gui_settings_dirty, id, slot, source);
+    if (signals_due <= 0)
+        return 1;
+    if (signals_due & DIRTY_SIGNAL_MAP)
+        emit sig_map_settings_dirty(slot);
+    if (signals_due & DIRTY_SIGNAL_GUI)
+        emit sig_gui_settings_dirty(slot);
+    return 0;
 }
 
-void tcAppGlobalTarven::globals_dirty(int /*index*/, int kind) {
-    if (kind == 2) {
+int tcAppGlobalTarven::globals_dirty(uint16_t id, uint8_t source) {
+    const int signals_due = tcLiveSettingsDirty::route_globals_change(
+        *m_map_globals_dirty, *m_gui_globals_dirty, id, source);
+    if (signals_due <= 0)
+        return 1;
+    if (signals_due & DIRTY_SIGNAL_MAP)
         emit sig_map_globals_dirty();
+    if (signals_due & DIRTY_SIGNAL_GUI)
         emit sig_gui_globals_dirty();
-    } else if (kind == 3) {
-        emit sig_gui_globals_dirty();
-    }
+    return 0;
 }

@@ -4,9 +4,18 @@
 // signals. GUI thread unless a member says otherwise.
 
 #include "tcAppGlobalBase.h"
+#include "tcMutex.h"
 #include "tcTimer.h"
+#include "tsPresetSummary.h"
 
 #include <QString>
+#include <memory>
+
+class GLOBALS;
+class tcGSVmap;
+class tcLiveSettings;
+class tcLiveSettingsDirty;
+class tcSgMaps;
 
 // Product setting ids (group, key and type in tcAppGlobalTarven.cpp).
 enum teSettingId {
@@ -27,6 +36,9 @@ enum teSettingId {
     SETTING_FACTORY_TECH = 41,
     SETTING_DEVICE_NAME = 43,
     SETTING_PRESETS_PACKAGES = 45,
+    // Keys of the enciphered files, as hexadecimal text; our built-in values by default.
+    SETTING_SECURITY_SGMAP_KEY = 60,
+    SETTING_SECURITY_PRESET_KEY = 61,
 };
 
 // Screen number the bench shows first (the Home screen).
@@ -106,10 +118,38 @@ public:
     tcTimer& proc_pswd_timer() { return m_proc_pswd_timer; }
     tcTimer& outp_pswd_timer() { return m_outp_pswd_timer; }
 
-    // Dirty notifications from the live settings (any thread). Kind 2 or 4: a value to send
-    // and to redraw; kind 3: redraw only; other kinds are ignored.
-    virtual void settings_dirty(int index, int channel, int kind);
-    virtual void globals_dirty(int index, int kind);
+    // ---- shared objects (created by init_settings, destroyed with the globals) ----
+    tcLiveSettings* live_settings() const { return m_live.get(); }
+    GLOBALS* globals_record() const { return m_globals.get(); }
+    tcLiveSettingsDirty* map_settings_dirty() const { return m_map_settings_dirty.get(); }
+    tcLiveSettingsDirty* gui_settings_dirty() const { return m_gui_settings_dirty.get(); }
+    tcLiveSettingsDirty* map_globals_dirty() const { return m_map_globals_dirty.get(); }
+    tcLiveSettingsDirty* gui_globals_dirty() const { return m_gui_globals_dirty.get(); }
+    tcGSVmap* gsv_map() const { return m_gsv_map.get(); }
+
+    // The processor's 160 preset summaries. Any thread; copies under the table's lock.
+    tsPresetSummary preset_summary(int slot) const;
+    void set_preset_summary(int slot, const tsPresetSummary& summary);
+    void clear_preset_summaries();
+
+    // The settings-to-GUI map, loaded from the common data folder on first use (the default
+    // map is installed there first when none exists). GUI thread.
+    tcSgMaps* sg_maps();
+    // True when the last load of the map failed (the details are in its log file).
+    bool sg_maps_failed() const { return m_sg_maps_failed; }
+    // Writes the shipped map into the common data folder unless a map is there already.
+    // Returns true when a map file is there afterwards.
+    bool install_default_sgmap();
+    // File keys: the setting's hexadecimal text, or the built-in key when it is absent or
+    // not valid hexadecimal.
+    QByteArray sgmap_key();
+    QByteArray preset_key();
+
+    // Change handlers of the live records (any thread, under the record's lock). Sources 2 and
+    // 4 mark a value to send and to redraw, source 3 to redraw only; others change nothing.
+    // Return 0 when the source was handled.
+    virtual int settings_dirty(uint16_t id, uint16_t slot, uint8_t source);
+    virtual int globals_dirty(uint16_t id, uint8_t source);
 
     // Closes the application through sig_close_app().
     void close_app() { emit sig_close_app(); }
@@ -146,4 +186,17 @@ protected:
     QString m_coproc_address = "127.0.0.1";
     tcTimer m_proc_pswd_timer;
     tcTimer m_outp_pswd_timer;
+
+    mutable tcMutex m_pset_lock;
+    tsPresetSummary m_pset_table[tsPresetSummary::NUM_SLOTS];
+    // Declared in creation order; destroyed in reverse.
+    std::unique_ptr<tcLiveSettingsDirty> m_map_settings_dirty;
+    std::unique_ptr<tcLiveSettingsDirty> m_gui_settings_dirty;
+    std::unique_ptr<tcLiveSettingsDirty> m_map_globals_dirty;
+    std::unique_ptr<tcLiveSettingsDirty> m_gui_globals_dirty;
+    std::unique_ptr<GLOBALS> m_globals;
+    std::unique_ptr<tcLiveSettings> m_live;
+    std::unique_ptr<tcGSVmap> m_gsv_map;
+    std::unique_ptr<tcSgMaps> m_sg_maps;
+    bool m_sg_maps_failed = false;
 };

@@ -1,4 +1,10 @@
 #include "tcAppGlobal.h"
+#include "tcAppMain.h"
+#include "tcGSVmap.h"
+#include "tcGlobals.h"
+#include "tcLiveSettings.h"
+#include "tcLiveSettingsDirty.h"
+#include "tcSgMaps.h"
 #include "tcXmlIni.h"
 
 #include "n8test.h"
@@ -139,32 +145,77 @@ TEST_F(AppGlobalTest, UnwritableDataFolderStillStarts) {
     EXPECT_TRUE(g.options().online);
 }
 
-TEST_F(AppGlobalTest, DirtyKindsRaiseTheRightSignals) {
+TEST_F(AppGlobalTest, LiveWritesMarkDirtySetsAndRaiseTheRightSignals) {
     tcAppGlobal& g = start();
     QSignalSpy map_s(&g, &tcAppGlobalTarven::sig_map_settings_dirty);
     QSignalSpy gui_s(&g, &tcAppGlobalTarven::sig_gui_settings_dirty);
     QSignalSpy map_g(&g, &tcAppGlobalTarven::sig_map_globals_dirty);
     QSignalSpy gui_g(&g, &tcAppGlobalTarven::sig_gui_globals_dirty);
+    SETTINGS* live = g.live_settings()->settings(0);
+    ASSERT_NE(live, nullptr);
+    const uint16_t pid = 0x3100; // "Inp Analog Gain"
+    const uint16_t gid = GPARAM_FOLLOW_FLAGS;
     struct Case {
-        int kind;
+        uint8_t source;
         int map_settings, gui_settings, map_globals, gui_globals;
-    } cases[] = {
-        {2, 1, 1, 1, 1}, {4, 1, 1, 0, 0}, {3, 0, 1, 0, 1}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}};
+    } cases[] = {{SRC_LOCAL, 1, 1, 1, 1},
+                 {SRC_BULK, 1, 1, 0, 0},
+                 {SRC_PROCESSOR, 0, 1, 0, 1},
+                 {SRC_QUIET, 0, 0, 0, 0}};
+    uint32_t v = 1;
     for (const Case& c : cases) {
-        map_s.clear();
-        gui_s.clear();
-        map_g.clear();
-        gui_g.clear();
-        g.settings_dirty(5, 1, c.kind);
-        g.globals_dirty(5, c.kind);
-        EXPECT_EQ(map_s.count(), c.map_settings) << "kind " << c.kind;
-        EXPECT_EQ(gui_s.count(), c.gui_settings) << "kind " << c.kind;
-        EXPECT_EQ(map_g.count(), c.map_globals) << "kind " << c.kind;
-        EXPECT_EQ(gui_g.count(), c.gui_globals) << "kind " << c.kind;
+        for (QSignalSpy* spy : {&map_s, &gui_s, &map_g, &gui_g})
+            spy->clear();
+        g.map_settings_dirty()->take_all(0);
+        g.gui_settings_dirty()->take_all(0);
+        ASSERT_EQ(live->set(pid, live->current(pid) + 1, c.source), 1);
+        ASSERT_EQ(g.globals_record()->set(gid, ++v, c.source), 1);
+        EXPECT_EQ(map_s.count(), c.map_settings) << "source " << int(c.source);
+        EXPECT_EQ(gui_s.count(), c.gui_settings) << "source " << int(c.source);
+        EXPECT_EQ(map_g.count(), c.map_globals) << "source " << int(c.source);
+        EXPECT_EQ(gui_g.count(), c.gui_globals) << "source " << int(c.source);
+        EXPECT_EQ(g.map_settings_dirty()->test(0, pid), c.map_settings);
+        EXPECT_EQ(g.gui_settings_dirty()->test(0, pid), c.gui_settings);
         if (c.gui_settings) {
-            EXPECT_EQ(gui_s.first().first().toInt(), 1);
+            EXPECT_EQ(gui_s.first().first().toInt(), 0) << "the slot";
         }
     }
+
+    // Ten edits before the walk: one id to send, carrying the last value.
+    g.map_settings_dirty()->take_all(0);
+    for (int i = 0; i < 10; ++i)
+        g.gsv_map()->set_preset_float(pid, -20.0f + float(i));
+    EXPECT_EQ(g.map_settings_dirty()->take_all(0), std::vector<uint16_t>{pid});
+    EXPECT_FLOAT_EQ(live->float_value(pid), -11.0f);
+}
+
+TEST_F(AppGlobalTest, ShippedMapIsInstalledOnceAndLoads) {
+    n8_init_app_resources();
+    tcAppGlobal& g = start();
+    const QString map = QDir(g.common_data_dir()).filePath("n8_sgmap.bin");
+    tcSgMaps* maps = g.sg_maps();
+    ASSERT_NE(maps, nullptr);
+    EXPECT_FALSE(g.sg_maps_failed())
+        << n8test::read_file(QDir(g.common_data_dir()).filePath("n8_sgmap.log")).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(map));
+    EXPECT_EQ(maps->product(), "N8");
+
+    // A map already there is never replaced.
+    ASSERT_TRUE(n8test::write_file(map, "station's own map"));
+    EXPECT_TRUE(g.install_default_sgmap());
+    EXPECT_EQ(n8test::read_file(map), "station's own map");
+}
+
+TEST_F(AppGlobalTest, FileKeysComeFromSettingsWithBuiltInDefaults) {
+    tcAppGlobal& g = start();
+    const QByteArray builtin(reinterpret_cast<const char*>(tcSgMaps::DEFAULT_KEY),
+                             tcSgMaps::KEY_LEN);
+    EXPECT_EQ(g.sgmap_key(), builtin);
+    EXPECT_EQ(g.preset_key().size(), 7);
+    g.save_setting(SETTING_SECURITY_SGMAP_KEY, "0102030405060a");
+    EXPECT_EQ(g.sgmap_key(), QByteArray::fromHex("0102030405060a"));
+    g.save_setting(SETTING_SECURITY_SGMAP_KEY, "not hex");
+    EXPECT_EQ(g.sgmap_key(), builtin);
 }
 
 TEST(AppGlobalMac, TextRoundTripAndShortForms) {

@@ -1,5 +1,6 @@
 // sgmapc <map.xml> <out.bin>: enciphers a readable settings-to-GUI map with the map key and
 // loads the result back, so that a broken map fails the build instead of the app.
+#include "tcParamTable.h"
 #include "tcPrintHooks.h"
 #include "tcRc4.h"
 #include "tcSgMaps.h"
@@ -8,6 +9,32 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <cstdio>
+
+namespace {
+// Why a link of the map cannot work with the parameter table, or null when it can.
+const char* link_fault(const tsSgAdj& link) {
+    const PARAM_DEF* row = tcParamTable::presets().find(link.id);
+    if (!row)
+        return "not a preset parameter (unknown sid name?)";
+    switch (link.mode) {
+    case SGADJ_RELATIVE:
+    case SGADJ_ABSOLUTE:
+        if (row->type != PARAM_TYPE_FLOAT)
+            return "relative and absolute links move float parameters only";
+        if (link.mode == SGADJ_ABSOLUTE) {
+            for (float v : link.values) {
+                if (v < row->float_min || v > row->float_max)
+                    return "an absolute value lies outside the parameter's range";
+            }
+        }
+        return nullptr;
+    case SGADJ_BOOLEAN:
+        return row->type == PARAM_TYPE_BOOL ? nullptr : "boolean links move bool parameters only";
+    default:
+        return "unknown link type";
+    }
+}
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -41,11 +68,10 @@ int main(int argc, char** argv) {
         if (!t->title.empty() || !t->links.empty())
             ++defined;
         for (const tsSgAdj& link : t->links) {
-            if (link.id == 0 || link.mode == SGADJ_NONE) {
-                std::fprintf(stderr,
-                             "sgmapc: tweeker %d has a link to an unknown name or of "
-                             "an unknown type\n",
-                             n);
+            const char* why = link_fault(link);
+            if (why) {
+                std::fprintf(stderr, "sgmapc: tweeker %d, link to 0x%04X: %s\n", n,
+                             unsigned(link.id), why);
                 QFile::remove(out);
                 return 1;
             }
