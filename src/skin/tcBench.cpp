@@ -491,6 +491,15 @@ int tcBench::finish_load() {
         on_load_failed();
         return -1;
     }
+    if (!tc_skin_size_ok(m_background->w(), m_background->h())) {
+        print("ERROR: Loading the skin file, BKGRND size %dx%d is out of range", m_background->w(),
+              m_background->h());
+        show_message(QStringLiteral("Error"),
+                     QStringLiteral("ERROR: Loading the skin file\nBKGRND size out of range"));
+        unload();
+        on_load_failed();
+        return -1;
+    }
     m_background->m_visible = true;
     m_size = QSize(m_background->w(), m_background->h());
     if (m_tab_lists.size() > 0 && m_focus_list.isEmpty())

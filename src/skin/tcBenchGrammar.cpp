@@ -115,13 +115,13 @@ struct tsBenchGrammar {
                 return xml.set_state(-1);
             QRect& r = b.m_regions[size_t(i)].rect;
             if (const char* v = skin_attr(attrs, "x"))
-                r.moveLeft(b.scan_offset(v));
+                r.moveLeft(tc_skin_coord(b.scan_offset(v)));
             if (const char* v = skin_attr(attrs, "y"))
-                r.moveTop(b.scan_offset(v));
+                r.moveTop(tc_skin_coord(b.scan_offset(v)));
             if (const char* v = skin_attr(attrs, "w"))
-                r.setWidth(b.scan_offset(v));
+                r.setWidth(tc_skin_coord(b.scan_offset(v)));
             if (const char* v = skin_attr(attrs, "h"))
-                r.setHeight(b.scan_offset(v));
+                r.setHeight(tc_skin_coord(b.scan_offset(v)));
         }
     }
 
@@ -141,13 +141,13 @@ struct tsBenchGrammar {
         auto d = std::make_unique<tsSkinDialog>();
         d->name = qs(skin_attr(attrs, "id"));
         if (const char* v = skin_attr(attrs, "x"))
-            d->rect.moveLeft(b.scan_offset(v));
+            d->rect.moveLeft(tc_skin_coord(b.scan_offset(v)));
         if (const char* v = skin_attr(attrs, "y"))
-            d->rect.moveTop(b.scan_offset(v));
+            d->rect.moveTop(tc_skin_coord(b.scan_offset(v)));
         if (const char* v = skin_attr(attrs, "w"))
-            d->rect.setWidth(b.scan_offset(v));
+            d->rect.setWidth(tc_skin_coord(b.scan_offset(v)));
         if (const char* v = skin_attr(attrs, "h"))
-            d->rect.setHeight(b.scan_offset(v));
+            d->rect.setHeight(tc_skin_coord(b.scan_offset(v)));
         if (const char* v = skin_attr(attrs, "color"))
             d->color = b.parse_colour(v);
         parse(b).dialog = d.get();
@@ -165,7 +165,7 @@ struct tsBenchGrammar {
         if (std::strcmp(element, "border") == 0) {
             d->has_border = true;
             if (const char* v = skin_attr(attrs, "radius"))
-                d->border_radius = b.scan_offset(v);
+                d->border_radius = tc_skin_coord(b.scan_offset(v));
             if (const char* v = skin_attr(attrs, "color"))
                 d->border_color = b.parse_colour(v);
             return;
@@ -177,7 +177,7 @@ struct tsBenchGrammar {
         if (const char* v = skin_attr(attrs, "align"))
             t.align = tcBench::parse_align(v);
         if (const char* v = skin_attr(attrs, "h"))
-            t.h = b.scan_offset(v);
+            t.h = tc_skin_coord(b.scan_offset(v));
         if (const char* v = skin_attr(attrs, "fgcolor"))
             t.fg = b.parse_colour(v);
         if (const char* v = skin_attr(attrs, "bgcolor"))

@@ -88,7 +88,7 @@ void tcGuiButton::inherit_from(const tcGuiObject& src) {
 
 void tcGuiButton::xml_element(tcBench& b, tsXmlAttrs attrs) {
     if (const char* v = skin_attr(attrs, "dip"))
-        m_dip = b.scan_offset(v);
+        m_dip = tc_skin_coord(b.scan_offset(v));
 }
 
 bool tcGuiButton::press(int, int, int) {

@@ -45,7 +45,7 @@ void tcGuiCombo::xml_element(tcBench&, tsXmlAttrs attrs) {
 bool tcGuiCombo::xml_child(tcBench& b, const char* name, tsXmlAttrs attrs) {
     if (std::strcmp(name, "drop") == 0) {
         if (const char* v = skin_attr(attrs, "rows"))
-            m_d.rows = qMax(1, b.scan_offset(v));
+            m_d.rows = qBound(1, b.scan_offset(v), 64);
         if (const char* v = skin_attr(attrs, "font"))
             m_d.drop_font = b.find_font(QString::fromUtf8(v));
         return true;

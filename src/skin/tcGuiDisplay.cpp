@@ -23,7 +23,7 @@ bool tcGuiDisplay::xml_child(tcBench& b, const char* name, tsXmlAttrs attrs) {
     if (std::strcmp(name, "text") == 0) {
         tcGuiObject::xml_child(b, name, attrs);
         if (const char* v = skin_attr(attrs, "maxchars"))
-            m_d.maxchars = qMax(0, b.scan_offset(v));
+            m_d.maxchars = qBound(0, b.scan_offset(v), 1024);
         if (const char* v = skin_attr(attrs, "pad"))
             m_d.pad = tcBench::parse_flag(v);
         m_full = m_text.to_qstring();

@@ -23,7 +23,7 @@ public:
     void set_display_state(int state);
     int display_state() const { return m_state; }
     void set_maxchars(int n) {
-        m_d.maxchars = n < 0 ? 0 : n;
+        m_d.maxchars = n < 0 ? 0 : n > 1024 ? 1024 : n;
         refresh_shown();
     }
     void set_pad(bool on) {

@@ -105,9 +105,9 @@ void tcGuiEqGraph::inherit_from(const tcGuiObject& src) {
 
 void tcGuiEqGraph::xml_element(tcBench& b, tsXmlAttrs attrs) {
     if (const char* v = skin_attr(attrs, "radius"))
-        m_radius = b.scan_offset(v);
+        m_radius = tc_skin_coord(b.scan_offset(v));
     if (const char* v = skin_attr(attrs, "thumbsize"))
-        m_thumb = qMax(0, b.scan_offset(v));
+        m_thumb = qBound(0, b.scan_offset(v), 4096);
 }
 
 bool tcGuiEqGraph::xml_child(tcBench& b, const char* name, tsXmlAttrs attrs) {
@@ -137,7 +137,7 @@ bool tcGuiEqGraph::xml_child(tcBench& b, const char* name, tsXmlAttrs attrs) {
 void tcGuiEqGraph::setup_axes() {
     tcGuiGraph::setup_axes();
     const QRect pr = plot_rect();
-    const int n = pr.width();
+    const int n = tc_skin_size_ok(m_p.w, m_p.h) ? pr.width() : 0;
     m_freqs.assign(size_t(qMax(0, n)), 20.0);
     if (n > 1) {
         const float r = std::exp(std::log(1000.0f) / float(n - 1));
@@ -149,7 +149,7 @@ void tcGuiEqGraph::setup_axes() {
         m_rows[k].assign(size_t(qMax(0, n)), 0);
     }
     m_grad = QImage();
-    if (!pr.isEmpty()) {
+    if (n > 0 && !pr.isEmpty()) {
         m_grad = QImage(pr.size(), QImage::Format_ARGB32_Premultiplied);
         m_grad.fill(Qt::transparent);
         QPainter gp(&m_grad);

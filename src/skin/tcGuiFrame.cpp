@@ -20,9 +20,9 @@ void tcGuiFrame::xml_element(tcBench& b, tsXmlAttrs attrs) {
     if (const char* v = skin_attr(attrs, "fill"))
         m_d.fill = b.parse_colour(v);
     if (const char* v = skin_attr(attrs, "radius"))
-        m_d.radius = b.scan_offset(v);
+        m_d.radius = tc_skin_coord(b.scan_offset(v));
     if (const char* v = skin_attr(attrs, "border"))
-        m_d.border = b.scan_offset(v);
+        m_d.border = tc_skin_pen(b.scan_offset(v));
     if (const char* v = skin_attr(attrs, "vgrad")) {
         m_d.grad = b.parse_gradient(v);
         m_d.vgrad = true;

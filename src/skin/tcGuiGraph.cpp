@@ -132,7 +132,7 @@ void tcGuiGraph::refresh_cache() {
     if (!m_redraw && !m_cache.isNull())
         return;
     m_redraw = false;
-    if (m_p.w <= 0 || m_p.h <= 0) {
+    if (!tc_skin_size_ok(m_p.w, m_p.h)) {
         m_cache = QPixmap();
         return;
     }

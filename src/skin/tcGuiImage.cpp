@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 
 tcGuiImage::tcGuiImage(tcBench* bench, const QString& name) : tcGuiObject(bench, GUI_IMAGE, name) {}
@@ -56,9 +57,18 @@ static QImage with_transparency(QImage img, const QColor& trans) {
     return img;
 }
 
+static bool read_image(const QString& path, QImage& out) {
+    QImageReader reader(path);
+    const QSize s = reader.size();
+    if (s.isValid() && !tc_skin_size_ok(s.width(), s.height()) &&
+        !tc_skin_size_ok(s.width() / 2, s.height() / 2))
+        return false;
+    return reader.read(&out);
+}
+
 bool tcGuiImage::load_file(const QString& path) {
     QImage img;
-    if (!img.load(path)) {
+    if (!read_image(path, img)) {
         m_pixmap = QPixmap();
         m_section = QSize();
         return false;
@@ -68,7 +78,7 @@ bool tcGuiImage::load_file(const QString& path) {
     const QString hi =
         fi.dir().filePath(fi.completeBaseName() + QStringLiteral("@2x.") + fi.suffix());
     QImage img2;
-    if (QFileInfo::exists(hi) && img2.load(hi) && img2.size() == img.size() * 2) {
+    if (QFileInfo::exists(hi) && read_image(hi, img2) && img2.size() == img.size() * 2) {
         img = img2;
         m_dpr = 2.0;
     }

@@ -16,13 +16,13 @@ void tcGuiListbox::inherit_from(const tcGuiObject& src) {
 
 void tcGuiListbox::xml_element(tcBench& b, tsXmlAttrs attrs) {
     if (const char* v = skin_attr(attrs, "rowheight"))
-        m_d.row_h = qMax(1, b.scan_offset(v));
+        m_d.row_h = qBound(1, b.scan_offset(v), MAX_SKIN_SIDE);
     if (const char* v = skin_attr(attrs, "font"))
         m_d.font = b.find_font(QString::fromUtf8(v));
     if (const char* v = skin_attr(attrs, "showheader"))
         m_d.show_header = tcBench::parse_flag(v);
     if (const char* v = skin_attr(attrs, "hdrheight"))
-        m_d.hdr_h = qMax(0, b.scan_offset(v));
+        m_d.hdr_h = qBound(0, b.scan_offset(v), MAX_SKIN_SIDE);
     if (const char* v = skin_attr(attrs, "hdrfont"))
         m_d.hdr_font = b.find_font(QString::fromUtf8(v));
 }
@@ -31,7 +31,7 @@ bool tcGuiListbox::xml_child(tcBench& b, const char* name, tsXmlAttrs attrs) {
     if (std::strcmp(name, "column") == 0) {
         tsColumn c;
         if (const char* v = skin_attr(attrs, "width"))
-            c.width = b.scan_offset(v);
+            c.width = tc_skin_coord(b.scan_offset(v));
         if (const char* v = skin_attr(attrs, "header"))
             c.header = QString::fromUtf8(v);
         m_d.columns.push_back(c);

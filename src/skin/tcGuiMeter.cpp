@@ -103,7 +103,7 @@ bool tcGuiMeter::xml_child(tcBench& b, const char* name, tsXmlAttrs attrs) {
         if (const char* v = skin_attr(attrs, "nopeak"))
             m_d.nopeak = tcBench::parse_flag(v);
         if (const char* v = skin_attr(attrs, "peakh"))
-            m_d.peakh = qMax(0, b.scan_offset(v));
+            m_d.peakh = qBound(0, b.scan_offset(v), MAX_SKIN_SIDE);
         return true;
     }
     if (std::strcmp(name, "barpos") == 0) {
@@ -117,7 +117,7 @@ bool tcGuiMeter::xml_child(tcBench& b, const char* name, tsXmlAttrs attrs) {
             const char* v = skin_attr(attrs, a);
             if (!v)
                 return;
-            const int n = b.scan_offset(v);
+            const int n = tc_skin_coord(b.scan_offset(v));
             switch (part) {
             case 0:
                 r.moveLeft(n);
@@ -154,9 +154,9 @@ bool tcGuiMeter::xml_child(tcBench& b, const char* name, tsXmlAttrs attrs) {
         if (skin_attr(attrs, "x") || skin_attr(attrs, "y"))
             m_d.labels = true;
         if (const char* v = skin_attr(attrs, "x"))
-            m_p.tx = b.scan_offset(v);
+            m_p.tx = tc_skin_coord(b.scan_offset(v));
         if (const char* v = skin_attr(attrs, "y"))
-            m_p.ty = b.scan_offset(v);
+            m_p.ty = tc_skin_coord(b.scan_offset(v));
         if (const char* v = skin_attr(attrs, "color"))
             m_p.fg = b.parse_colour(v);
         if (const char* v = skin_attr(attrs, "font")) {
@@ -184,7 +184,7 @@ void tcGuiMeter::after_load() {
                 c.bar.setWidth(s.width());
             if (c.bar.height() < 0)
                 c.bar.setHeight(s.height());
-            if (c.bar.isEmpty())
+            if (!tc_skin_size_ok(c.bar.width(), c.bar.height()))
                 continue;
             for (int k = 0; k < 2; ++k) {
                 QPixmap pm(c.bar.size());

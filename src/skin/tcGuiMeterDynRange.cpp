@@ -106,24 +106,24 @@ bool tcGuiMeterDynRange::xml_child(tcBench& b, const char* name, tsXmlAttrs attr
             return;
         QRect& r = rects[ch];
         if (const char* v = skin_attr(attrs, "x"))
-            r.moveLeft(b.scan_offset(v));
+            r.moveLeft(tc_skin_coord(b.scan_offset(v)));
         if (const char* v = skin_attr(attrs, "y"))
-            r.moveTop(b.scan_offset(v));
+            r.moveTop(tc_skin_coord(b.scan_offset(v)));
         if (const char* v = skin_attr(attrs, "w"))
-            r.setWidth(b.scan_offset(v));
+            r.setWidth(tc_skin_coord(b.scan_offset(v)));
         if (const char* v = skin_attr(attrs, "h"))
-            r.setHeight(b.scan_offset(v));
+            r.setHeight(tc_skin_coord(b.scan_offset(v)));
     };
     auto text_of = [&](tsText& t, bool sized) {
         if (const char* v = skin_attr(attrs, "x"))
-            t.r.moveLeft(b.scan_offset(v));
+            t.r.moveLeft(tc_skin_coord(b.scan_offset(v)));
         if (const char* v = skin_attr(attrs, "y"))
-            t.r.moveTop(b.scan_offset(v));
+            t.r.moveTop(tc_skin_coord(b.scan_offset(v)));
         if (sized) {
             if (const char* v = skin_attr(attrs, "w"))
-                t.r.setWidth(b.scan_offset(v));
+                t.r.setWidth(tc_skin_coord(b.scan_offset(v)));
             if (const char* v = skin_attr(attrs, "h"))
-                t.r.setHeight(b.scan_offset(v));
+                t.r.setHeight(tc_skin_coord(b.scan_offset(v)));
         }
         if (const char* v = skin_attr(attrs, "color"))
             t.colour = b.parse_colour(v);
@@ -207,7 +207,8 @@ void tcGuiMeterDynRange::after_load() {
         const QRect* rects[3] = {&m_d.bkg[ch], &m_d.inp[ch], &m_d.out[ch]};
         for (int i = 0; i < 3; ++i) {
             m_pm[i][ch] = QPixmap();
-            if (!img[i] || !img[i]->valid() || rects[i]->isEmpty())
+            if (!img[i] || !img[i]->valid() ||
+                !tc_skin_size_ok(rects[i]->width(), rects[i]->height()))
                 continue;
             QPixmap pm(rects[i]->size());
             pm.fill(Qt::transparent);

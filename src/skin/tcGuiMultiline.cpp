@@ -19,7 +19,7 @@ void tcGuiMultiline::xml_element(tcBench& b, tsXmlAttrs attrs) {
     if (const char* v = skin_attr(attrs, "color"))
         m_d.colour = b.parse_colour(v);
     if (const char* v = skin_attr(attrs, "lwidth"))
-        m_d.lwidth = b.scan_offset(v);
+        m_d.lwidth = tc_skin_pen(b.scan_offset(v));
 }
 
 bool tcGuiMultiline::xml_child(tcBench& b, const char* name, tsXmlAttrs attrs) {
@@ -28,7 +28,7 @@ bool tcGuiMultiline::xml_child(tcBench& b, const char* name, tsXmlAttrs attrs) {
     tsLine l;
     auto get = [&](const char* a) {
         const char* v = skin_attr(attrs, a);
-        return v ? b.scan_offset(v) : 0;
+        return v ? tc_skin_coord(b.scan_offset(v)) : 0;
     };
     l.line = QLine(get("x1"), get("y1"), get("x2"), get("y2"));
     l.arrow = get("arrow");

@@ -106,24 +106,25 @@ void tcGuiObject::set_text(const char* text) {
 }
 
 void tcGuiObject::set_x(int x) {
-    m_p.x = x;
+    m_p.x = tc_skin_coord(x);
     m_p.set_flags |= 1;
 }
 void tcGuiObject::set_y(int y) {
-    m_p.y = y;
+    m_p.y = tc_skin_coord(y);
     m_p.set_flags |= 2;
 }
 void tcGuiObject::set_w(int w) {
-    m_p.w = w;
+    m_p.w = tc_skin_coord(w);
     m_p.set_flags |= 4;
 }
 void tcGuiObject::set_h(int h) {
-    m_p.h = h;
+    m_p.h = tc_skin_coord(h);
     m_p.set_flags |= 8;
 }
 
 bool tcGuiObject::hit(int x, int y) const {
-    return m_visible && x >= m_p.x && x <= m_p.x + m_p.w && y >= m_p.y && y <= m_p.y + m_p.h;
+    return m_visible && x >= m_p.x && (long long)x <= (long long)m_p.x + m_p.w && y >= m_p.y &&
+           (long long)y <= (long long)m_p.y + m_p.h;
 }
 
 bool tcGuiObject::intersects(const QRect& r) const {
@@ -331,13 +332,13 @@ bool tcGuiObject::xml_child(tcBench& b, const char* name, tsXmlAttrs attrs) {
             m_text = v;
         }
         if (const char* v = skin_attr(attrs, "x"))
-            set_text_x(b.scan_offset(v));
+            set_text_x(tc_skin_coord(b.scan_offset(v)));
         if (const char* v = skin_attr(attrs, "y"))
-            set_text_y(b.scan_offset(v));
+            set_text_y(tc_skin_coord(b.scan_offset(v)));
         if (const char* v = skin_attr(attrs, "w"))
-            set_text_w(b.scan_offset(v));
+            set_text_w(tc_skin_coord(b.scan_offset(v)));
         if (const char* v = skin_attr(attrs, "h"))
-            set_text_h(b.scan_offset(v));
+            set_text_h(tc_skin_coord(b.scan_offset(v)));
         if (const char* v = skin_attr(attrs, "color"))
             m_p.fg = b.parse_colour(v);
         if (const char* v = skin_attr(attrs, "font")) {
@@ -347,7 +348,7 @@ bool tcGuiObject::xml_child(tcBench& b, const char* name, tsXmlAttrs attrs) {
         if (const char* v = skin_attr(attrs, "align"))
             m_p.align = tcBench::parse_align(v);
         if (const char* v = skin_attr(attrs, "dip"))
-            m_p.dip = b.scan_offset(v);
+            m_p.dip = tc_skin_coord(b.scan_offset(v));
         if (const char* v = skin_attr(attrs, "debug"))
             m_p.debug_text = tcBench::parse_flag(v);
         return true;
@@ -355,15 +356,15 @@ bool tcGuiObject::xml_child(tcBench& b, const char* name, tsXmlAttrs attrs) {
     if (std::strcmp(name, "focus") == 0) {
         m_p.focus_set = true;
         if (const char* v = skin_attr(attrs, "x"))
-            m_p.fx = b.scan_offset(v);
+            m_p.fx = tc_skin_coord(b.scan_offset(v));
         if (const char* v = skin_attr(attrs, "y"))
-            m_p.fy = b.scan_offset(v);
+            m_p.fy = tc_skin_coord(b.scan_offset(v));
         if (const char* v = skin_attr(attrs, "w")) {
-            m_p.fw = b.scan_offset(v);
+            m_p.fw = tc_skin_coord(b.scan_offset(v));
             m_p.set_flags |= 0x40;
         }
         if (const char* v = skin_attr(attrs, "h")) {
-            m_p.fh = b.scan_offset(v);
+            m_p.fh = tc_skin_coord(b.scan_offset(v));
             m_p.set_flags |= 0x80;
         }
         if (const char* v = skin_attr(attrs, "image"))
@@ -371,9 +372,9 @@ bool tcGuiObject::xml_child(tcBench& b, const char* name, tsXmlAttrs attrs) {
         if (const char* v = skin_attr(attrs, "color"))
             m_p.focus_colour = b.parse_colour(v);
         if (const char* v = skin_attr(attrs, "linew"))
-            m_p.focus_linew = b.scan_offset(v);
+            m_p.focus_linew = tc_skin_pen(b.scan_offset(v));
         if (const char* v = skin_attr(attrs, "radius"))
-            m_p.focus_radius = b.scan_offset(v);
+            m_p.focus_radius = tc_skin_coord(b.scan_offset(v));
         return true;
     }
     return false;

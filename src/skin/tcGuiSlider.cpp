@@ -4,6 +4,7 @@
 #include "tcGuiImage.h"
 
 #include <QPainter>
+#include <cmath>
 #include <cstring>
 
 tcGuiSlider::tcGuiSlider(tcBench* bench, const QString& name)
@@ -62,14 +63,14 @@ int tcGuiSlider::value_of(int pos) const {
     const int t = travel();
     if (t <= 0)
         return m_p.min;
-    return m_p.min + int((long long)pos * (m_p.max - m_p.min) * 2 / t + 1) / 2;
+    return m_p.min + int(std::lround(double(pos) * (double(m_p.max) - m_p.min) / t));
 }
 
 int tcGuiSlider::pos_of(int value) const {
     const long long r = (long long)m_p.max - m_p.min;
     if (r <= 0)
         return 0;
-    return int(((long long)(value - m_p.min) * travel() * 2 / r + 1) / 2);
+    return int(std::lround((double(value) - m_p.min) * travel() / double(r)));
 }
 
 void tcGuiSlider::move(int pixels, bool fine) {

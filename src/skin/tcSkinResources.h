@@ -12,6 +12,25 @@
 
 class tcGuiObject;
 
+// Largest side of any picture the skin engine allocates (bench image, pre-rendered bars,
+// graph caches, loaded images); a skin asking for more gets nothing drawn there.
+constexpr int MAX_SKIN_SIDE = 8192;
+constexpr int MAX_FONT_PX = 512;
+
+// Coordinates and sizes from a skin are kept within ±1,000,000 so that no sum of them can
+// overflow; pen widths and radii within what drawing can bear.
+constexpr int MAX_SKIN_COORD = 1000000;
+inline int tc_skin_coord(int v) {
+    return v < -MAX_SKIN_COORD ? -MAX_SKIN_COORD : v > MAX_SKIN_COORD ? MAX_SKIN_COORD : v;
+}
+inline int tc_skin_pen(int v) {
+    return v < 0 ? 0 : v > 64 ? 64 : v;
+}
+
+inline bool tc_skin_size_ok(int w, int h) {
+    return w > 0 && h > 0 && w <= MAX_SKIN_SIDE && h <= MAX_SKIN_SIDE;
+}
+
 struct tsSkinFont {
     QString name;
     QString face;
@@ -24,7 +43,8 @@ struct tsSkinFont {
 
     void rebuild() {
         font = QFont(face);
-        font.setPixelSize(size > 0 ? size : 1);
+        // A skin's font size is kept within what a screen can show.
+        font.setPixelSize(size < 1 ? 1 : size > MAX_FONT_PX ? MAX_FONT_PX : size);
         font.setBold(bold);
         font.setItalic(italic);
         font.setStyleStrategy(QFont::PreferAntialias);

@@ -3,6 +3,7 @@
 #include "tcBenchAllObjects.h"
 #include "tcGQGuiWidget.h"
 #include "tcGuiButton.h"
+#include "tcGuiDisplay.h"
 #include "tcGuiImage.h"
 #include "tcGuiLabel.h"
 #include "tcPrintHooks.h"
@@ -529,4 +530,37 @@ TEST(BenchWidget, TranslatesKeysModifiersAndScalesPointer) {
     EXPECT_EQ(tcGQGuiWidget::bench_key(Qt::Key_Right), 8);
     EXPECT_EQ(tcGQGuiWidget::bench_key(Qt::Key_A), -1);
     EXPECT_EQ(tcGQGuiWidget::modifier_flags(Qt::ShiftModifier | Qt::ControlModifier), 3);
+}
+
+TEST(BenchLoad, HostileSizesAreRefusedNotAllocated) {
+    tsSkinDir dir;
+    tcTestBench b;
+    b.set_log_path(QString());
+    dir.write("huge.xml",
+              "<skin2017><label id=\"BKGRND\"><pos w=\"40000\" h=\"40000\"/></label></skin2017>");
+    b.set_skin_path(dir.path("huge.xml"));
+    EXPECT_EQ(b.load(), -1);
+    EXPECT_TRUE(b.messages().contains(
+        "ERROR: Loading the skin file, BKGRND size 40000x40000 is out of range"));
+    EXPECT_TRUE(b.objects().empty());
+
+    // Oversized parts of a good skin draw nothing there but do not stop the rest.
+    dir.image("bar.png", QSize(8, 50), 2, true, {Qt::red, Qt::blue});
+    int rc = -1;
+    auto ok = load(dir,
+                   "<image id=\"BAR\" file=\"bar.png\" sections=\"2\"/>"
+                   "<meter id=\"M\"><bitmap bar=\"BAR\"/><barpos ch=\"0\" w=\"99999999\" "
+                   "h=\"99999999\"/></meter>"
+                   "<eq_graph id=\"EQ\" thumbsize=\"2000000000\"><pos x=\"2000000000\" "
+                   "w=\"2000000000\" h=\"50000\"/></eq_graph>"
+                   "<display id=\"D\"><text maxchars=\"2000000000\" pad=\"1\"/></display>"
+                   "<frame id=\"F\" border=\"2000000000\" radius=\"2000000000\"/>"
+                   "<font id=\"BIG\" size=\"2000000000\"/>",
+                   &rc);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(ok->find_object("EQ")->x(), 1000000);
+    EXPECT_EQ(ok->find_font("BIG")->font.pixelSize(), MAX_FONT_PX);
+    tcBenchAllObjects all(*ok);
+    EXPECT_FALSE(render(*ok).isNull());
+    EXPECT_EQ(static_cast<tcGuiDisplay*>(ok->find_object("D"))->shown().size(), 1024);
 }
