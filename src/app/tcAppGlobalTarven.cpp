@@ -5,6 +5,7 @@
 #include "tcLiveSettings.h"
 #include "tcLiveSettingsDirty.h"
 #include "tcParamTable.h"
+#include "tcPresetFile.h"
 #include "tcSgMaps.h"
 #include "tcXmlIni.h"
 
@@ -35,9 +36,6 @@ const tsSettingKey kProductKeys[] = {
     {SETTING_SECURITY_SGMAP_KEY, "SECURITY", "sgmap_key", SETTING_TYPE_TEXT},
     {SETTING_SECURITY_PRESET_KEY, "SECURITY", "preset_key", SETTING_TYPE_TEXT},
 };
-
-// Our built-in preset-file key; a setting may name another.
-const uint8_t kDefaultPresetKey[7] = {'S', 'v', 'N', '8', 'p', 'K', '7'};
 
 // The setting's hexadecimal text as bytes, or the built-in key.
 QByteArray key_from_text(const QString& hex, const uint8_t* builtin, int len) {
@@ -200,7 +198,7 @@ QByteArray tcAppGlobalTarven::sgmap_key() {
 
 QByteArray tcAppGlobalTarven::preset_key() {
     return key_from_text(read_setting(SETTING_SECURITY_PRESET_KEY, QString()).toString(),
-                         kDefaultPresetKey, int(sizeof kDefaultPresetKey));
+                         tcPresetFile::DEFAULT_KEY, tcPresetFile::KEY_LEN);
 }
 
 bool tcAppGlobalTarven::install_default_sgmap() {
