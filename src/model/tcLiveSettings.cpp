@@ -41,3 +41,20 @@ int tcLiveSettings::set_summary(uint16_t slot, const tsPresetSummary& summary) {
     m_summary = summary;
     return 0;
 }
+
+uint16_t tcLiveSettings::map_version(uint16_t slot) const {
+    if (slot >= SLOT_COUNT)
+        return 0;
+    tcMutexLocker hold(tcSettings::settings_lock());
+    return m_summary.map_flag;
+}
+
+int tcLiveSettings::store_map_version(uint16_t slot, uint16_t version) {
+    if (slot >= SLOT_COUNT)
+        return -1;
+    tcMutexLocker hold(tcSettings::settings_lock());
+    if (m_summary.map_flag == version)
+        return 0;
+    m_summary.map_flag = version;
+    return 1;
+}

@@ -36,6 +36,13 @@ public:
     // Replaces the summary: 0, or -1 for a bad slot or a summary equal to the stored one.
     int set_summary(uint16_t slot, const tsPresetSummary& summary);
 
+    // The settings-to-GUI map version the live preset was made with (the summary's map flag).
+    // 0 for a bad slot.
+    uint16_t map_version(uint16_t slot) const;
+    // Stores a map version: 1 when it changed (the processor must be told), 0 when it was
+    // already stored, -1 for a bad slot.
+    int store_map_version(uint16_t slot, uint16_t version);
+
 private:
     // The live record's change callback: passes (id, slot, source) to the handler.
     static int forward(void* context, uint16_t id, uint16_t slot, uint8_t source);

@@ -210,6 +210,12 @@ TEST(tcLiveSettings, HoldsOneSlotWithItsSummary) {
     live.get_summary(0, &back);
     EXPECT_TRUE(back == s);
 
+    // The map version travels in the summary: storing the same one asks for nothing to send.
+    EXPECT_EQ(live.store_map_version(0, 7), 1);
+    EXPECT_EQ(live.store_map_version(0, 7), 0);
+    EXPECT_EQ(live.map_version(0), 7);
+    EXPECT_EQ(live.store_map_version(1, 7), -1);
+
     // Without a handler a live edit goes nowhere but still lands.
     EXPECT_EQ(live.settings(0)->set_float(PARAM_FM_PILOT, 10.0f, SRC_LOCAL), 1);
 }
