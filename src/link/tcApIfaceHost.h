@@ -9,6 +9,7 @@
 #include "tsPresetSummary.h"
 
 #include <cstdint>
+#include <functional>
 
 class GLOBALS;
 class tcLiveSettings;
@@ -48,15 +49,22 @@ public:
     virtual tsPresetSummary preset_summary(int slot) const = 0;
     virtual void set_preset_summary(int slot, const tsPresetSummary& summary) = 0;
     virtual void clear_preset_summaries() = 0;
+    // Changes one summary in place under the table's lock (rename, lock, delete), so that a
+    // GUI-thread write of the same slot is never lost between a read and a write.
+    virtual void update_preset_summary(int slot,
+                                       const std::function<void(tsPresetSummary&)>& edit) = 0;
 
     // The TCP link to the co-processor came up (true) or went (false).
     virtual void coproc_connected(bool up) = 0;
     // The processor's current settings changed their summary: (channel, map version).
     virtual void sgmap_version_update(int channel, int version) = 0;
-    // The co-processor's MAC address (netinfo).
+    // The co-processor's MAC address (netinfo): store it under the globals' lock and hand it to
+    // the GUI-to-GUI interface as the group MAC.
     virtual void set_coproc_mac(const uint8_t mac[6]) = 0;
     // A front-panel GUI of the processor: kind 0 left, 1 right.
     virtual void set_gui_client(int kind, const tsGuiClient& client) = 0;
+    // Appends one line to the processor event log ("Connect to CoProcessor").
+    virtual void add_event_log(const char* text) = 0;
 
     // Identity of this application for the GUI id message.
     virtual void local_mac(uint8_t mac[6]) const = 0;
