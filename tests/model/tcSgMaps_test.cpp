@@ -166,6 +166,18 @@ TEST_F(SgMapsTest, FailuresAreLoggedAndLeaveTheMapEmpty) {
         EXPECT_FALSE(log().contains("product"));
         EXPECT_EQ(maps.map_version(), 1) << "cleared";
     }
+    {
+        // Enciphered with another key: the deciphered bytes do not parse.
+        QByteArray bytes = "<sgmap product=\"N8\" mapver=\"5\"/>";
+        const uint8_t other[7] = {1, 2, 3, 4, 5, 6, 7};
+        tcRc4 rc4(other, sizeof other);
+        rc4.transform(reinterpret_cast<uint8_t*>(bytes.data()), size_t(bytes.size()));
+        ASSERT_TRUE(n8test::write_file(map_path(), bytes));
+        tcSgMaps maps(map_path(), log_path());
+        EXPECT_EQ(maps.load_map(), -1);
+        EXPECT_TRUE(log().contains("Parse error at line")) << log().toStdString();
+        EXPECT_TRUE(log().contains("ERROR: Missing product code\n"));
+    }
     const struct {
         const char* xml;
         const char* text;

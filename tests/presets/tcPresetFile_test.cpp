@@ -75,6 +75,11 @@ TEST_F(PresetFileTest, WritesTheMapFlagFormatAndReadsItBack) {
     EXPECT_FLOAT_EQ(back.float_value(0x3100), 4.0f);
     EXPECT_EQ(back.int_value(0x3000), 7u);
     EXPECT_TRUE(back.bool_value(0x3103));
+    const tcParamTable& table = tcParamTable::presets();
+    for (uint32_t i = 0; i < table.count(); ++i) {
+        const uint16_t id = table.row(i).id;
+        EXPECT_EQ(back.current(id), source.current(id)) << std::hex << id;
+    }
     const tsSettingsCrcs crcs = source.crcs();
     EXPECT_EQ(read.normal_crc, crcs.normal.crc);
     EXPECT_EQ(read.follow_crc, crcs.follow.crc);
