@@ -115,6 +115,7 @@ void tcBench::unload() {
         delete o;
     m_objects.clear();
     m_object_names.clear();
+    m_grid_ok = false;
     m_dialogs.clear();
     clear_resources();
     m_repaint_area = QRect();
@@ -205,6 +206,7 @@ QStringList tcBench::objects_in_region(const tsSkinRegion& region) const {
 void tcBench::add_object(tcGuiObject* obj) {
     obj->set_serial(int(m_objects.size()) + 1);
     m_objects.push_back(obj);
+    m_grid_ok = false;
     m_object_names.emplace(obj->name().toStdString(), obj);
 }
 
@@ -502,6 +504,7 @@ int tcBench::finish_load() {
     }
     m_background->m_visible = true;
     m_size = QSize(m_background->w(), m_background->h());
+    m_grid_ok = false;
     if (m_tab_lists.size() > 0 && m_focus_list.isEmpty())
         m_focus_list = m_tab_lists.front().refs;
     set_scale(m_sx, m_sy);
@@ -544,21 +547,85 @@ static QRect scaled_rect(const QRect& r, double sx, double sy) {
 
 void tcBench::invalidate(const QRect& rect) {
     m_repaint_area = rect;
-    m_dirty += rect;
+    // Only the bench itself can be painted; areas outside it would stay pending for ever.
+    m_dirty += m_size.isValid() ? rect.intersected(QRect(QPoint(0, 0), m_size)) : rect;
     if (m_widget)
         m_widget->update(scaled_rect(rect, m_sx, m_sy));
     if (!m_open_dialogs.empty() && m_open_dialogs.back().widget)
         m_open_dialogs.back().widget->update();
 }
 
-void tcBench::paint_image(const QRect& area) {
+void tcBench::invalidate_region(const QRegion& region) {
+    if (region.isEmpty())
+        return;
+    m_repaint_area = region.boundingRect();
+    m_dirty += m_size.isValid() ? region.intersected(QRect(QPoint(0, 0), m_size)) : region;
+    if (m_widget) {
+        QRegion scaled;
+        for (const QRect& r : region)
+            scaled += scaled_rect(r, m_sx, m_sy);
+        m_widget->update(scaled);
+    }
+    if (!m_open_dialogs.empty() && m_open_dialogs.back().widget)
+        m_open_dialogs.back().widget->update();
+}
+
+void tcBench::build_grid() const {
+    m_grid_w = qMax(1, (m_size.width() + GRID_CELL - 1) / GRID_CELL);
+    m_grid_h = qMax(1, (m_size.height() + GRID_CELL - 1) / GRID_CELL);
+    m_grid.assign(size_t(m_grid_w) * size_t(m_grid_h), {});
+    for (size_t i = 0; i < m_objects.size(); ++i) {
+        const QRect r = m_objects[i]->paint_rect();
+        const int x0 = qBound(0, r.left() / GRID_CELL, m_grid_w - 1);
+        const int x1 = qBound(0, r.right() / GRID_CELL, m_grid_w - 1);
+        const int y0 = qBound(0, r.top() / GRID_CELL, m_grid_h - 1);
+        const int y1 = qBound(0, r.bottom() / GRID_CELL, m_grid_h - 1);
+        for (int gy = y0; gy <= y1; ++gy) {
+            for (int gx = x0; gx <= x1; ++gx)
+                m_grid[size_t(gy) * size_t(m_grid_w) + size_t(gx)].push_back(int(i));
+        }
+    }
+    m_grid_ok = true;
+}
+
+const std::vector<tcGuiObject*>& tcBench::objects_near(const QRect& rect) const {
+    if (!m_grid_ok)
+        build_grid();
+    m_near_index.clear();
+    const int x0 = qBound(0, rect.left() / GRID_CELL, m_grid_w - 1);
+    const int x1 = qBound(0, rect.right() / GRID_CELL, m_grid_w - 1);
+    const int y0 = qBound(0, rect.top() / GRID_CELL, m_grid_h - 1);
+    const int y1 = qBound(0, rect.bottom() / GRID_CELL, m_grid_h - 1);
+    for (int gy = y0; gy <= y1; ++gy) {
+        for (int gx = x0; gx <= x1; ++gx) {
+            const auto& cell = m_grid[size_t(gy) * size_t(m_grid_w) + size_t(gx)];
+            m_near_index.insert(m_near_index.end(), cell.begin(), cell.end());
+        }
+    }
+    std::sort(m_near_index.begin(), m_near_index.end());
+    m_near_index.erase(std::unique(m_near_index.begin(), m_near_index.end()), m_near_index.end());
+    m_near.clear();
+    for (int i : m_near_index)
+        m_near.push_back(m_objects[size_t(i)]);
+    return m_near;
+}
+
+bool tcBench::occluded(const QRect& rect) const {
+    for (const tcGuiObject* o : objects_near(rect)) {
+        if (o->visible() && o->rect().contains(rect) && o->opaque_over(rect))
+            return true;
+    }
+    return false;
+}
+
+void tcBench::paint_image(const QRegion& area) {
     const QSize ss = scaled_size();
     if (m_image.size() != ss || m_image.isNull()) {
-        m_image = QImage(ss.isEmpty() ? QSize(1, 1) : ss, QImage::Format_ARGB32_Premultiplied);
+        m_image = QImage(ss.isEmpty() ? QSize(1, 1) : ss, QImage::Format_RGB32);
         m_image.fill(Qt::black);
     }
-    const QRect rect = area.intersected(QRect(QPoint(0, 0), m_size));
-    if (rect.isEmpty())
+    const QRegion region = area.intersected(QRect(QPoint(0, 0), m_size));
+    if (region.isEmpty())
         return;
     QPainter p(&m_image);
     if (m_scaling) {
@@ -567,32 +634,48 @@ void tcBench::paint_image(const QRect& area) {
         p.setRenderHint(QPainter::SmoothPixmapTransform, true);
         p.setRenderHint(QPainter::TextAntialiasing, true);
     }
-    p.setClipRect(rect);
-    if (m_background) {
-        m_background->paint(p);
-    } else {
-        p.fillRect(rect, Qt::black);
+    // One rectangle at a time: Qt's raster engine draws far faster under a plain rectangle
+    // clip than under a clip region of many rectangles.
+    for (const QRect& rect : region) {
+        p.setClipRect(rect);
+        // Under an opaque part of an object (a meter bar) the background cannot show.
+        if (!occluded(rect)) {
+            if (m_background)
+                m_background->paint(p);
+            else
+                p.fillRect(rect, Qt::black);
+        }
+        {
+            tcMutexLocker lock(m_lock);
+            for (size_t i = 0; i < m_groups.size(); ++i)
+                m_groups[i]->paint(p, rect);
+        }
+        if (!m_open_dialogs.empty())
+            p.fillRect(rect, QColor(0, 0, 0, 96));
     }
-    groups_paint(p, rect);
-    if (!m_open_dialogs.empty())
-        p.fillRect(rect, QColor(0, 0, 0, 96));
+}
+
+void tcBench::paint_region(QPainter& p, const QRegion& area) {
+    const QRegion region = area.intersected(QRect(QPoint(0, 0), m_size));
+    if (region.isEmpty())
+        return;
+    paint_image(region);
+    for (const QRect& r : region) {
+        const QRect src = scaled_rect(r, m_sx, m_sy).intersected(m_image.rect());
+        if (!src.isEmpty())
+            p.drawImage(src.topLeft(), m_image, src);
+    }
+    m_dirty -= region;
 }
 
 void tcBench::paint(QPainter& p, const QRect& rect) {
-    paint_image(rect);
-    const QRect src = scaled_rect(rect.intersected(QRect(QPoint(0, 0), m_size)), m_sx, m_sy)
-                          .intersected(m_image.rect());
-    if (src.isEmpty())
-        return;
-    p.drawImage(src.topLeft(), m_image, src);
-    m_dirty -= rect;
+    paint_region(p, QRegion(rect));
 }
 
 void tcBench::paint_dirty(QPainter& p) {
     const QRegion dirty = m_dirty;
-    for (const QRect& r : dirty)
-        paint(p, r);
     m_dirty = QRegion();
+    paint_region(p, dirty);
 }
 
 void tcBench::objects_tick() {

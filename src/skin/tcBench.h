@@ -85,11 +85,15 @@ public:
     // into p, whose device is the widget (scaled size).
     virtual void paint(QPainter& p, const QRect& rect);
     virtual void invalidate(const QRect& rect);
+    // The same for several areas at once (one repaint request).
+    virtual void invalidate_region(const QRegion& region);
     // What has been invalidated and not painted since; paint_dirty paints it into p.
     const QRegion& dirty_region() const { return m_dirty; }
     void paint_dirty(QPainter& p);
     virtual void objects_tick();
     virtual void groups_paint(QPainter& p, const QRect& rect);
+    // Paints a whole region in one pass (the widget's and the meters' many small areas).
+    void paint_region(QPainter& p, const QRegion& region);
     virtual void bench_reset();
     virtual void status_update(const void* status);
     virtual void receiver_update();
@@ -130,6 +134,11 @@ public:
     const QString* find_gradient(const QString& name) const;
     QStringList objects_in_region(const tsSkinRegion& region) const;
     const std::vector<tcGuiObject*>& objects() const { return m_objects; }
+    // The objects whose paint rectangle may meet rect, in load order (a superset; cheap).
+    // The answer stays valid until the next call.
+    const std::vector<tcGuiObject*>& objects_near(const QRect& rect) const;
+    // Objects moved or were resized: the look-up grid is rebuilt on next use.
+    void objects_moved() { m_grid_ok = false; }
     const std::vector<std::unique_ptr<tsSkinDialog>>& dialogs() const { return m_dialogs; }
     const tsSkinDialog* find_dialog(const QString& name) const;
     const std::vector<tsSkinTabList>& tab_lists() const { return m_tab_lists; }
@@ -224,7 +233,13 @@ private:
     int fail_load();
     void add_object(tcGuiObject* obj);
     void append_log(const QString& line);
-    void paint_image(const QRect& rect);
+    void paint_image(const QRegion& region);
+
+public:
+    // Whether some visible object paints every pixel of rect opaquely.
+    bool occluded(const QRect& rect) const;
+
+private:
     tcGuiObject* first_hit(int x, int y, bool (tcGuiObject::*accepts)() const) const;
     bool in_open_dialog(const tcGuiObject* obj) const;
 
@@ -272,6 +287,14 @@ private:
     bool m_scaling = false;
     QImage m_image;
     QRect m_repaint_area;
+    // A uniform grid of object indexes over the bench, for objects_near().
+    static constexpr int GRID_CELL = 64;
+    void build_grid() const;
+    mutable bool m_grid_ok = false;
+    mutable int m_grid_w = 0, m_grid_h = 0;
+    mutable std::vector<std::vector<int>> m_grid;
+    mutable std::vector<int> m_near_index;
+    mutable std::vector<tcGuiObject*> m_near;
     QRegion m_dirty;
 
     // input

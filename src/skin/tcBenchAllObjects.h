@@ -14,6 +14,7 @@ public:
     tcBenchAllObjects(const tcBenchAllObjects&) = delete;
     tcBenchAllObjects& operator=(const tcBenchAllObjects&) = delete;
     void paint(QPainter& p, const QRect& rect) override;
+    void paint_region(QPainter& p, const QRegion& region) override;
 
 private:
     tcBench& m_bench;

@@ -5,6 +5,8 @@
 // Thread contract: GUI thread, except that status_update and receiver_update may arrive from
 // the processor link; implementations keep those short.
 
+#include <QRegion>
+
 class QPainter;
 class QRect;
 
@@ -13,6 +15,9 @@ public:
     virtual ~tcBenchGroup() = default;
     // Draws the group's objects that meet rect (bench coordinates) into the bench image.
     virtual void paint(QPainter& p, const QRect& rect) = 0;
+    // Draws what meets region (the painter is already clipped to it); by default the objects
+    // that meet its bounding rectangle.
+    virtual void paint_region(QPainter& p, const QRegion& region);
     // 0 when the group took the key, −1 otherwise.
     virtual int key_press(int key) {
         (void)key;
@@ -31,3 +36,7 @@ public:
     }
     virtual void global_changed(int id) { (void)id; }
 };
+
+inline void tcBenchGroup::paint_region(QPainter& p, const QRegion& region) {
+    paint(p, region.boundingRect());
+}

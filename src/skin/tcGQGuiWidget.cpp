@@ -74,13 +74,15 @@ void tcGQGuiWidget::paintEvent(QPaintEvent* e) {
         p.fillRect(e->rect(), Qt::black);
         return;
     }
-    // Bench rectangles covering the widget's dirty region.
+    // The bench region covering the widget's dirty region, painted in one pass.
     const double sx = m_bench->scale_x(), sy = m_bench->scale_y();
+    QRegion bench_region;
     for (const QRect& wr : e->region()) {
         const int x0 = int(wr.left() / sx), y0 = int(wr.top() / sy);
         const int x1 = int((wr.right() + 1) / sx + 1), y1 = int((wr.bottom() + 1) / sy + 1);
-        m_bench->paint(p, QRect(QPoint(x0, y0), QPoint(x1, y1)));
+        bench_region += QRect(QPoint(x0, y0), QPoint(x1, y1));
     }
+    m_bench->paint_region(p, bench_region);
 }
 
 void tcGQGuiWidget::mousePressEvent(QMouseEvent* e) {

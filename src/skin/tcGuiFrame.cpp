@@ -5,6 +5,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QtMath>
 
 tcGuiFrame::tcGuiFrame(tcBench* bench, const QString& name) : tcGuiObject(bench, GUI_FRAME, name) {}
 
@@ -46,9 +47,28 @@ void tcGuiFrame::after_load() {
 void tcGuiFrame::paint(QPainter& p) {
     if (!m_visible)
         return;
+    const qreal scale = qMax(p.transform().m11(), p.transform().m22());
+    if (!tc_skin_size_ok(int(m_p.w * scale) + 1, int(m_p.h * scale) + 1)) {
+        tcGuiObject::paint(p);
+        return;
+    }
+    if (m_cache.isNull() || m_cache_scale != scale || m_cache_size != rect().size()) {
+        m_cache = QPixmap(qCeil(m_p.w * scale), qCeil(m_p.h * scale));
+        m_cache.setDevicePixelRatio(scale);
+        m_cache.fill(Qt::transparent);
+        QPainter cp(&m_cache);
+        cp.translate(-m_p.x, -m_p.y);
+        render(cp);
+        m_cache_scale = scale;
+        m_cache_size = rect().size();
+    }
+    p.drawPixmap(QPoint(m_p.x, m_p.y), m_cache);
+    tcGuiObject::paint(p);
+}
+
+void tcGuiFrame::render(QPainter& p) {
     const QRectF r = QRectF(rect()).adjusted(m_d.border / 2.0, m_d.border / 2.0, -m_d.border / 2.0,
                                              -m_d.border / 2.0);
-    p.save();
     p.setRenderHint(QPainter::Antialiasing, m_d.radius > 0);
     QBrush brush(Qt::NoBrush);
     if (m_d.vgrad || m_d.hgrad) {
@@ -62,8 +82,10 @@ void tcGuiFrame::paint(QPainter& p) {
     p.setBrush(brush);
     if (brush.style() != Qt::NoBrush)
         p.drawRoundedRect(r, m_d.radius, m_d.radius);
-    if (m_image)
+    if (m_image) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
         m_image->draw_section_scaled(p, 0, rect());
+    }
     if (m_d.border > 0) {
         QPen pen(m_d.colour);
         pen.setWidth(m_d.border);
@@ -71,6 +93,4 @@ void tcGuiFrame::paint(QPainter& p) {
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(r, m_d.radius, m_d.radius);
     }
-    p.restore();
-    tcGuiObject::paint(p);
 }

@@ -5,6 +5,7 @@
 #include "tcGuiObject.h"
 
 #include <QGradientStops>
+#include <QPixmap>
 
 class tcGuiFrame : public tcGuiObject {
 public:
@@ -31,4 +32,10 @@ private:
         QString image_name;
     } m_d;
     tcGuiImage* m_image = nullptr;
+    // The frame drawn once at the painter's scale: frames are static, and stroking a rounded
+    // outline under the many small clip areas of a meter update costs far more than a blit.
+    void render(QPainter& p);
+    QPixmap m_cache;
+    qreal m_cache_scale = 0.0;
+    QSize m_cache_size;
 };

@@ -57,6 +57,18 @@ static QImage with_transparency(QImage img, const QColor& trans) {
     return img;
 }
 
+static bool is_opaque(const QImage& src) {
+    const QImage img = src.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            if (qAlpha(line[x]) != 255)
+                return false;
+        }
+    }
+    return true;
+}
+
 static bool read_image(const QString& path, QImage& out) {
     QImageReader reader(path);
     const QSize s = reader.size();
@@ -83,6 +95,9 @@ bool tcGuiImage::load_file(const QString& path) {
         m_dpr = 2.0;
     }
     img = with_transparency(img, m_d.trans);
+    // Opaque pictures are kept without alpha: they are then copied, not blended.
+    if (img.hasAlphaChannel() && is_opaque(img))
+        img = img.convertToFormat(QImage::Format_RGB32);
     img.setDevicePixelRatio(1.0);
     m_pixmap = QPixmap::fromImage(img);
     const int lw = int(img.width() / m_dpr), lh = int(img.height() / m_dpr);

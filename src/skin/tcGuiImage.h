@@ -30,6 +30,8 @@ public:
     void set_transparent(const QColor& c) { m_d.trans = c; }
 
     bool valid() const { return !m_pixmap.isNull(); }
+    // Whether every pixel is opaque (then sections can be copied instead of blended).
+    bool opaque() const { return valid() && !m_pixmap.hasAlphaChannel(); }
     int sections() const { return m_d.sections; }
     bool vertical() const { return m_d.vertical; }
     const QString& file() const { return m_d.file; }

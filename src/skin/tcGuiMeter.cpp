@@ -188,13 +188,14 @@ void tcGuiMeter::after_load() {
                 continue;
             for (int k = 0; k < 2; ++k) {
                 QPixmap pm(c.bar.size());
-                pm.fill(Qt::transparent);
+                pm.fill(bar->opaque() ? QColor(Qt::black) : QColor(Qt::transparent));
                 QPainter pp(&pm);
                 pp.setRenderHint(QPainter::SmoothPixmapTransform, true);
                 bar->draw_section_scaled(pp, k, QRect(QPoint(0, 0), c.bar.size()));
                 pp.end();
                 (k == 0 ? c.lit : c.unlit) = pm;
             }
+            c.opaque = bar->opaque();
         }
     }
     if (ovr && ovr->valid()) {
@@ -242,22 +243,23 @@ void tcGuiMeter::set_levels(const uint8_t* levels, const uint8_t* peaks, const u
     }
     if (!changed)
         return;
-    QRect dirty;
+    // The bar rectangles themselves, not the gaps between them: nothing changes there.
+    QRegion dirty;
     for (int ch = 0; ch < n; ++ch) {
         tsChannel& c = m_ch[size_t(ch)];
         c.level = levels[ch];
         c.peak = peaks[ch];
         c.ovr = overloads[ch] ? 1 : 0;
-        dirty |= c.bar;
+        dirty += c.bar.translated(m_p.x, m_p.y);
         if (m_d.clip)
-            dirty |= c.ovr_rect;
+            dirty += c.ovr_rect.translated(m_p.x, m_p.y);
     }
     if (!bench())
         return;
     if (bench()->scaled())
         repaint();
     else
-        bench()->invalidate(dirty.translated(m_p.x, m_p.y));
+        bench()->invalidate_region(dirty);
 }
 
 void tcGuiMeter::reset() {
@@ -269,6 +271,17 @@ void tcGuiMeter::reset() {
 void tcGuiMeter::slot_coproc_connect(bool up) {
     m_link = up;
     repaint();
+}
+
+bool tcGuiMeter::opaque_over(const QRect& r) const {
+    if (!m_visible)
+        return false;
+    for (int ch = 0; ch < m_d.count; ++ch) {
+        const tsChannel& c = m_ch[size_t(ch)];
+        if (c.opaque && !c.unlit.isNull() && c.bar.translated(m_p.x, m_p.y).contains(r))
+            return true;
+    }
+    return false;
 }
 
 bool tcGuiMeter::press(int, int, int) {
@@ -289,27 +302,52 @@ void tcGuiMeter::paint(QPainter& p) {
     const int st = m_d.style;
     const bool gr_like = is_gr(st) || st == MOD150;
     const bool peak_ok = is_gr(st) ? m_d.gr_peak : st == MOD150 ? true : !m_d.nopeak;
+    // Channels outside the area being painted are skipped (a level update paints each bar
+    // on its own).
+    const QRect clip = p.hasClipping() ? p.clipBoundingRect().toAlignedRect() : QRect();
     for (int ch = 0; ch < m_d.count; ++ch) {
         const tsChannel& c = m_ch[size_t(ch)];
         if (c.lit.isNull() || c.unlit.isNull())
             continue;
         const int bx = m_p.x + c.bar.x(), by = m_p.y + c.bar.y();
         const int bw = c.bar.width(), bh = c.bar.height();
-        p.drawPixmap(bx, by, c.unlit);
-        if (!m_link)
+        if (!clip.isNull() && !clip.intersects(QRect(bx, by, bw, bh)))
             continue;
         // Offsets may lie outside the bar (very low levels on short scales): drawn clamped.
         const int e = m_table[c.level], q = m_table[c.peak];
-        if (m_d.vertical) {
+        // The lit part: rows (or columns) [lit0, lit1) of the bar.
+        int lit0 = 0, lit1 = 0;
+        if (m_link && m_d.vertical) {
             const int ee = qBound(0, e, bh);
-            if (gr_like)
-                p.drawPixmap(bx, by, c.lit, 0, 0, bw, ee);
-            else
-                p.drawPixmap(bx, by + ee, c.lit, 0, ee, bw, bh - ee);
-        } else if (!gr_like) {
-            const int ee = qBound(0, e, bw);
-            p.drawPixmap(bx, by, c.lit, 0, 0, ee, bh);
+            lit0 = gr_like ? 0 : ee;
+            lit1 = gr_like ? ee : bh;
+        } else if (m_link && !gr_like) {
+            lit1 = qBound(0, e, bw);
         }
+        if (c.opaque) {
+            // Opaque pictures: the unlit picture only where the lit one does not cover.
+            const int len = m_d.vertical ? bh : bw;
+            auto unlit = [&](int a, int b) {
+                if (b <= a)
+                    return;
+                if (m_d.vertical)
+                    p.drawPixmap(bx, by + a, c.unlit, 0, a, bw, b - a);
+                else
+                    p.drawPixmap(bx + a, by, c.unlit, a, 0, b - a, bh);
+            };
+            unlit(0, lit0);
+            unlit(lit1, len);
+        } else {
+            p.drawPixmap(bx, by, c.unlit);
+        }
+        if (lit1 > lit0) {
+            if (m_d.vertical)
+                p.drawPixmap(bx, by + lit0, c.lit, 0, lit0, bw, lit1 - lit0);
+            else
+                p.drawPixmap(bx + lit0, by, c.lit, lit0, 0, lit1 - lit0, bh);
+        }
+        if (!m_link)
+            continue;
         if (peak_ok && m_d.peakh > 0) {
             if (m_d.vertical) {
                 int top = gr_like ? q - m_d.peakh : q;

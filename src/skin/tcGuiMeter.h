@@ -70,6 +70,7 @@ public:
     QRect bar_rect(int ch) const { return m_ch[size_t(ch)].bar; }
     QRect ovr_rect(int ch) const { return m_ch[size_t(ch)].ovr_rect; }
     bool labels_on() const { return m_d.labels; }
+    bool opaque_over(const QRect& r) const override;
 
 private:
     void build_tables();
@@ -78,6 +79,7 @@ private:
         QRect ovr_rect; // relative to the object
         uint8_t level = 0, peak = 0, ovr = 0;
         QPixmap lit, unlit;
+        bool opaque = false; // both pictures without alpha
     };
     struct tsData {
         int style = VU30;

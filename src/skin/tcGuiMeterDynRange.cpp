@@ -211,7 +211,7 @@ void tcGuiMeterDynRange::after_load() {
                 !tc_skin_size_ok(rects[i]->width(), rects[i]->height()))
                 continue;
             QPixmap pm(rects[i]->size());
-            pm.fill(Qt::transparent);
+            pm.fill(img[i]->opaque() ? QColor(Qt::black) : QColor(Qt::transparent));
             QPainter pp(&pm);
             pp.setRenderHint(QPainter::SmoothPixmapTransform, true);
             img[i]->draw_section_scaled(pp, 0, QRect(QPoint(0, 0), rects[i]->size()));

@@ -49,6 +49,7 @@ tcGuiObject* tcGuiObject::clone(tcBench* bench) const {
 }
 
 void tcGuiObject::inherit_from(const tcGuiObject& src) {
+    geometry_changed();
     m_p = src.m_p;
     if (src.m_p.has_text)
         m_text = src.m_text;
@@ -59,6 +60,7 @@ QWidget* tcGuiObject::widget() const {
 }
 
 void tcGuiObject::after_load() {
+    geometry_changed();
     if (m_bench && !m_p.focus_image_name.isEmpty()) {
         m_focus_image = m_bench->find_image(m_p.focus_image_name);
         if (m_focus_image) {
@@ -106,18 +108,22 @@ void tcGuiObject::set_text(const char* text) {
 }
 
 void tcGuiObject::set_x(int x) {
+    geometry_changed();
     m_p.x = tc_skin_coord(x);
     m_p.set_flags |= 1;
 }
 void tcGuiObject::set_y(int y) {
+    geometry_changed();
     m_p.y = tc_skin_coord(y);
     m_p.set_flags |= 2;
 }
 void tcGuiObject::set_w(int w) {
+    geometry_changed();
     m_p.w = tc_skin_coord(w);
     m_p.set_flags |= 4;
 }
 void tcGuiObject::set_h(int h) {
+    geometry_changed();
     m_p.h = tc_skin_coord(h);
     m_p.set_flags |= 8;
 }
@@ -141,10 +147,20 @@ QRect tcGuiObject::focus_rect() const {
                  m_p.h + m_p.fh);
 }
 
-QRect tcGuiObject::paint_rect() const {
-    // The frame may appear at any time (focus moves), so it always counts.
+void tcGuiObject::geometry_changed() {
+    m_paint_rect_ok = false;
+    if (m_bench)
+        m_bench->objects_moved();
+}
+
+void tcGuiObject::update_paint_rect() const {
+    // The focus frame counts only while shown; set_focus() repaints around the change.
     const int lw = m_p.focus_linew;
-    return rect().united(focus_rect().adjusted(-lw, -lw, lw, lw)).adjusted(-1, -1, 1, 1);
+    QRect r = rect();
+    if (m_focus)
+        r = r.united(focus_rect().adjusted(-lw, -lw, lw, lw));
+    m_paint_rect = r.adjusted(-1, -1, 1, 1);
+    m_paint_rect_ok = true;
 }
 
 bool tcGuiObject::press(int, int, int) {
@@ -192,6 +208,7 @@ void tcGuiObject::set_focus(bool on) {
         repaint();
     }
     m_focus = on;
+    geometry_changed();
     repaint();
 }
 
@@ -354,6 +371,7 @@ bool tcGuiObject::xml_child(tcBench& b, const char* name, tsXmlAttrs attrs) {
         return true;
     }
     if (std::strcmp(name, "focus") == 0) {
+        geometry_changed();
         m_p.focus_set = true;
         if (const char* v = skin_attr(attrs, "x"))
             m_p.fx = tc_skin_coord(b.scan_offset(v));

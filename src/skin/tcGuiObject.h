@@ -166,6 +166,12 @@ public:
     virtual void layout_text(int align);
     virtual void draw_text(QPainter& p, int align, int dx = 0, int dy = 0);
     virtual void draw_focus(QPainter& p);
+    // Whether the object's drawing covers every pixel of r (bench coordinates) with opaque
+    // colour, so that nothing beneath needs drawing there.
+    virtual bool opaque_over(const QRect& r) const {
+        (void)r;
+        return false;
+    }
     virtual void draw_extra(QPainter& p, int x, int y) {
         (void)p;
         (void)x;
@@ -196,7 +202,11 @@ public:
     int h() const { return m_p.h; }
     QRect rect() const { return QRect(m_p.x, m_p.y, m_p.w, m_p.h); }
     // The rectangle a repaint of this object has to cover (focus frame included).
-    QRect paint_rect() const;
+    QRect paint_rect() const {
+        if (!m_paint_rect_ok)
+            update_paint_rect();
+        return m_paint_rect;
+    }
     // The focus frame: the object grown by the frame's w and h (centred, moved by x and y);
     // with a focus image, the image's size centred on the object.
     QRect focus_rect() const;
@@ -276,6 +286,8 @@ protected:
     bool m_hover = false;
     bool m_pressed = false;
     bool m_loaded = false;
+    // Geometry changed: paint_rect() is computed again on next use.
+    void geometry_changed();
 
 private:
     friend class tcBench;
@@ -287,6 +299,10 @@ private:
     int m_id = -1;
     const tsSkinDialog* m_skin_dialog = nullptr;
     std::vector<tcGuiObject*> m_decorations;
+    // paint_rect() is asked for every object on every repaint: kept, not recomputed.
+    void update_paint_rect() const;
+    mutable QRect m_paint_rect;
+    mutable bool m_paint_rect_ok = false;
     tcGuiObject* m_decorates = nullptr;
 
     tfGuiValueHook m_on_value = nullptr;

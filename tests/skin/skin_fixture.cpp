@@ -19,6 +19,13 @@ void tcTestBench::invalidate(const QRect& rect) {
     tcBench::invalidate(rect);
 }
 
+void tcTestBench::invalidate_region(const QRegion& region) {
+    ++invalidations;
+    last_invalid = region.boundingRect();
+    last_region = region;
+    tcBench::invalidate_region(region);
+}
+
 tsSkinDir::tsSkinDir() = default;
 
 QString tsSkinDir::path(const QString& name) const {

@@ -26,6 +26,8 @@ class tcTestBench : public tcBench {
 public:
     tcTestBench();
     void invalidate(const QRect& rect) override;
+    void invalidate_region(const QRegion& region) override;
+    QRegion last_region;
     int invalidations = 0;
     QRect last_invalid;
     QStringList boxes;

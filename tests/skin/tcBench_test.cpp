@@ -6,7 +6,9 @@
 #include "tcGuiDisplay.h"
 #include "tcGuiImage.h"
 #include "tcGuiLabel.h"
+#include "tcGuiMeter.h"
 #include "tcPrintHooks.h"
+#include "tcSkinArt.h"
 
 #include "n8test.h"
 
@@ -563,4 +565,47 @@ TEST(BenchLoad, HostileSizesAreRefusedNotAllocated) {
     tcBenchAllObjects all(*ok);
     EXPECT_FALSE(render(*ok).isNull());
     EXPECT_EQ(static_cast<tcGuiDisplay*>(ok->find_object("D"))->shown().size(), 1024);
+}
+
+TEST(BenchSurface, PartialRepaintsMatchAFullPaint) {
+    // The fixture skin: 40 meters over frames and the background, knobs, labels, an EQ graph.
+    QTemporaryDir dir;
+    tcGuiMeter::set_max_chans(31);
+    ASSERT_GT(tcSkinArt::write_fixture(dir.path()), 500);
+    tcTestBench b;
+    b.set_log_path(QString());
+    b.set_skin_path(dir.filePath("skin.xml"));
+    ASSERT_EQ(b.load(), 0);
+    for (const QString& m : b.messages())
+        EXPECT_FALSE(m.startsWith("ERROR") || m.startsWith("WARNING")) << m.toStdString();
+    tcBenchAllObjects all(b);
+    std::vector<tcGuiMeter*> meters;
+    for (tcGuiObject* o : b.objects()) {
+        if (o->type() == GUI_METER) {
+            meters.push_back(static_cast<tcGuiMeter*>(o));
+            meters.back()->slot_coproc_connect(true);
+        }
+    }
+    ASSERT_EQ(meters.size(), 40u);
+    QImage screen = render(b);
+    EXPECT_TRUE(b.dirty_region().isEmpty()); // a full paint leaves nothing pending
+    for (int round = 0; round < 3; ++round) {
+        uint8_t lv[31], pk[31], ov[31] = {};
+        for (size_t i = 0; i < meters.size(); ++i) {
+            for (int ch = 0; ch < 31; ++ch) {
+                lv[ch] = uint8_t(120 + (round * 53 + int(i) * 7 + ch * 29) % 136);
+                pk[ch] = uint8_t(qMin(255, lv[ch] + 9));
+            }
+            meters[i]->set_levels(lv, pk, ov);
+        }
+        {
+            QPainter p(&screen);
+            b.paint_dirty(p);
+        }
+        EXPECT_TRUE(b.dirty_region().isEmpty());
+        const QImage fresh = render(b);
+        ASSERT_EQ(screen.convertToFormat(QImage::Format_RGB32),
+                  fresh.convertToFormat(QImage::Format_RGB32))
+            << "round " << round;
+    }
 }

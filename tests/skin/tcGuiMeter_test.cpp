@@ -107,7 +107,8 @@ TEST(Meter, SetLevelsRepaintsOnlyChangedBarsWhileVisible) {
     m->set_levels(lv, pk, ov);
     m->set_levels(lv, pk, ov);
     EXPECT_EQ(b->invalidations, 1);
-    EXPECT_EQ(b->last_invalid, QRect(10, 10, 18, 200)); // both bars, not the whole meter
+    // Both bars and nothing else: not the whole meter, not the gap between the bars.
+    EXPECT_EQ(b->last_region, QRegion(QRect(10, 10, 8, 200)) + QRect(20, 10, 8, 200));
     EXPECT_EQ(m->overload(1), 1);
     b->set_scale(1.5, 1.5);
     const uint8_t lv2[2] = {201, 100};
