@@ -1,0 +1,209 @@
+#include "tcSimOptions.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Whole decimal number in [lo, hi]; false for anything else.
+bool parse_number(const std::string& text, long lo, long hi, long* out) {
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi)
+        return false;
+    *out = v;
+    return true;
+}
+
+struct tsNumberOption {
+    const char* name;
+    long lo, hi;
+    void (*store)(tsSimOptions& o, long v);
+};
+
+const tsNumberOption k_numbers[] = {
+    {"--port", 0, 65535, [](tsSimOptions& o, long v) { o.port = uint16_t(v); }},
+    {"--meter-port", 1, 65535, [](tsSimOptions& o, long v) { o.meter_port = uint16_t(v); }},
+    {"--meter-rate", 0, 100, [](tsSimOptions& o, long v) { o.meter_rate = int(v); }},
+    {"--drop-after", 0, 1000000, [](tsSimOptions& o, long v) { o.drop_after = int(v); }},
+    {"--ping-ms", 100, 60000, [](tsSimOptions& o, long v) { o.ping_ms = int(v); }},
+    {"--flash-ms", 0, 600000, [](tsSimOptions& o, long v) { o.flash_ms = int(v); }},
+    {"--max-clients", 1, 64, [](tsSimOptions& o, long v) { o.max_clients = int(v); }},
+    {"--seed", 0, 0x7FFFFFFF, [](tsSimOptions& o, long v) { o.seed = uint32_t(v); }},
+};
+
+} // namespace
+
+int sim_parse_options(int argc, const char* const* argv, tsSimOptions* options,
+                      std::string* error) {
+    tsSimOptions& o = *options;
+    for (int i = 1; i < argc; i++) {
+        std::string arg = argv[i];
+        std::string value;
+        bool has_value = false;
+        const size_t eq = arg.find('=');
+        if (arg.compare(0, 2, "--") == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg.resize(eq);
+            has_value = true;
+        }
+        // The value of an option that needs one: after '=' or the next argument.
+        auto take_value = [&](std::string* out) {
+            if (has_value) {
+                *out = value;
+                return true;
+            }
+            if (i + 1 >= argc)
+                return false;
+            *out = argv[++i];
+            return true;
+        };
+        auto flag = [&](bool* target) {
+            if (has_value) {
+                *error = arg + " takes no value";
+                return false;
+            }
+            *target = true;
+            return true;
+        };
+
+        if (arg == "-h" || arg == "--help")
+            return 1;
+        if (arg == "--meters-over-tcp") {
+            if (!flag(&o.meters_over_tcp))
+                return -1;
+            continue;
+        }
+        if (arg == "--silent") {
+            if (!flag(&o.silent))
+                return -1;
+            continue;
+        }
+        if (arg == "--firmware-fail") {
+            if (!flag(&o.firmware_fail))
+                return -1;
+            continue;
+        }
+        if (arg == "-v" || arg == "--verbose") {
+            if (!flag(&o.verbose))
+                return -1;
+            continue;
+        }
+        if (arg == "-q" || arg == "--quiet") {
+            if (!flag(&o.quiet))
+                return -1;
+            continue;
+        }
+        if (arg == "--stall-mid-frame") {
+            // Bare: stall in the first frame; "=N": after N whole frames.
+            long n = 0;
+            if (has_value && !parse_number(value, 0, 1000000, &n)) {
+                *error = "--stall-mid-frame=N needs a whole number of frames";
+                return -1;
+            }
+            o.stall_mid_frame = int(n);
+            continue;
+        }
+        if (arg == "--bind") {
+            std::string text;
+            in_addr addr{};
+            if (!take_value(&text) || inet_pton(AF_INET, text.c_str(), &addr) != 1) {
+                *error = "--bind needs an IPv4 address such as 127.0.0.1";
+                return -1;
+            }
+            o.bind = text;
+            continue;
+        }
+        if (arg == "--product") {
+            std::string text;
+            // The product text travels in 32 bytes, the last always 0.
+            if (!take_value(&text) || text.empty() || text.size() > 31) {
+                *error = "--product needs a text of 1 to 31 characters";
+                return -1;
+            }
+            o.product = text;
+            continue;
+        }
+        if (arg == "--access-password") {
+            std::string text;
+            if (!take_value(&text) || text.size() > 40) {
+                *error = "--access-password needs a text of at most 40 characters";
+                return -1;
+            }
+            o.access_password = text;
+            o.has_access_password = true;
+            continue;
+        }
+        bool known = false;
+        for (const tsNumberOption& n : k_numbers) {
+            if (arg != n.name)
+                continue;
+            known = true;
+            std::string text;
+            long v = 0;
+            if (!take_value(&text) || !parse_number(text, n.lo, n.hi, &v)) {
+                *error = arg + " needs a whole number from " + std::to_string(n.lo) + " to " +
+                         std::to_string(n.hi);
+                return -1;
+            }
+            n.store(o, v);
+        }
+        if (!known) {
+            *error = "unknown option " + arg + " (see --help)";
+            return -1;
+        }
+    }
+    return 0;
+}
+
+std::string sim_help_text() {
+    return "Usage: n8sim [OPTION]...\n"
+           "Simulates the co-processor of a Solvane N8: the TCP service the Remote App\n"
+           "connects to (several clients at once), 160 preset slots with factory presets,\n"
+           "the meter stream, the event list, the clock and firmware upgrades.\n"
+           "\n"
+           "Service:\n"
+           "  --port N              TCP port to listen on (default 55907; 0 picks a free\n"
+           "                        port and prints it)\n"
+           "  --bind ADDRESS        IPv4 address to listen on (default 127.0.0.1)\n"
+           "  --max-clients N       connections served at once, 1-64 (default 8)\n"
+           "  --access-password TEXT\n"
+           "                        refuse access until the client's access request carries\n"
+           "                        the CRC-32 of TEXT\n"
+           "  --product TEXT        product text of this processor (default solvanen8); any\n"
+           "                        other text makes it answer \"incorrect device\" to the app\n"
+           "\n"
+           "Meters:\n"
+           "  --meter-port N        UDP port on the client's host that receives the meter\n"
+           "                        messages (default 60001)\n"
+           "  --meter-rate N        meter messages per second per client, 0-100 (default 20;\n"
+           "                        0 sends none)\n"
+           "  --meters-over-tcp     send the meters inside frames on the connection instead\n"
+           "                        of UDP datagrams\n"
+           "  --seed N              seed of the simulated programme audio (default 20024)\n"
+           "\n"
+           "Timing:\n"
+           "  --ping-ms N           interval of the pings to each client (default 4000)\n"
+           "  --flash-ms N          length of the flash-writing phase after the last\n"
+           "                        firmware block (default 6000)\n"
+           "\n"
+           "Faults, for tests:\n"
+           "  --drop-after N        close each connection after sending it N frames\n"
+           "  --silent              accept connections, read everything, never send\n"
+           "  --stall-mid-frame[=N] send N whole frames (default 0), then the first half of\n"
+           "                        the next one, then nothing more on that connection\n"
+           "  --firmware-fail       end every firmware upgrade with an error (status 3)\n"
+           "\n"
+           "Other:\n"
+           "  -v, --verbose         print every frame received and sent\n"
+           "  -q, --quiet           print errors only\n"
+           "  -h, --help            print this help and exit\n"
+           "\n"
+           "Options take their value as the next argument or after '=' (--port=55908).\n"
+           "Stop the simulator with Ctrl+C (SIGINT) or SIGTERM.\n";
+}

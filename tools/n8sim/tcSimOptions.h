@@ -1,0 +1,45 @@
+#pragma once
+// Settings of one simulator run: what the command line sets and what tests set directly
+// (every rate and time-out, so that a test runs in milliseconds, not seconds).
+
+#include <cstdint>
+#include <string>
+
+struct tsSimOptions {
+    // ---- service ----
+    uint16_t port = 55907;             // TCP port; 0 picks a free one (tests)
+    std::string bind = "127.0.0.1";    // IPv4 address to listen on
+    int max_clients = 8;               // connections served at once; more are closed at once
+    std::string product = "solvanen8"; // our product text; other names get "incorrect device"
+    bool has_access_password = false;
+    std::string access_password; // refuse access until the request carries its CRC-32
+
+    // ---- meters ----
+    uint16_t meter_port = 60001;  // UDP port on the client's host
+    int meter_rate = 20;          // meter messages per second per client; 0 sends none
+    bool meters_over_tcp = false; // wrap meters in frames on the connection instead of UDP
+    uint32_t seed = 0x4E38;       // programme generator seed; equal seeds give equal streams
+
+    // ---- timing ----
+    int ping_ms = 4000;           // the client closes after 10 s of silence, so speak well before
+    int report_wait_ms = 250;     // longest wait for the version request before the reports
+    int flash_ms = 6000;          // length of the flash-writing phase after the last block
+    int flash_steps = 4;          // progress messages during that phase
+    int meter_ack_wait_ms = 2000; // meters frames over TCP: longest wait for an ack
+
+    // ---- faults for tests ----
+    int drop_after = -1;        // close each connection after this many frames sent
+    bool silent = false;        // accept and read, never send anything
+    int stall_mid_frame = -1;   // send this many frames whole, then half of the next, then stop
+    bool firmware_fail = false; // end every upgrade with status 3
+
+    bool verbose = false; // print every frame in and out
+    bool quiet = false;   // print errors only (tests)
+};
+
+// Parses the command line. 0: run; 1: help was asked for (the caller prints it); -1: an
+// error, described in *error.
+int sim_parse_options(int argc, const char* const* argv, tsSimOptions* options, std::string* error);
+
+// The --help text, listing every option with its default.
+std::string sim_help_text();
