@@ -917,6 +917,18 @@ bool tcBench::pointer_double_click(int x, int y) {
     return true;
 }
 
+int tcBench::encoder_step(int n) {
+    if (!tcGuiObject::encoder_mode() || !m_focus_obj)
+        return -1;
+    return m_focus_obj->encoder_step(n);
+}
+
+int tcBench::encoder_push(bool pressed) {
+    if (!tcGuiObject::encoder_mode() || !m_focus_obj)
+        return -1;
+    return m_focus_obj->encoder_push(pressed);
+}
+
 bool tcBench::object_key(int code) {
     const int x = m_last_pointer.x(), y = m_last_pointer.y();
     bool took = false;

@@ -120,6 +120,10 @@ public:
     bool object_key(int code);
     // Widget coordinates to bench coordinates.
     QPoint to_bench(QPoint widget_point) const;
+    // A hardware encoder's step or push, for the focused object while in encoder mode
+    // (tcGuiObject::set_encoder_mode); −1 when nothing took it.
+    int encoder_step(int n);
+    int encoder_push(bool pressed);
     tcGuiObject* captured() const { return m_capture; }
 
     // --- look-ups -------------------------------------------------------------------------
