@@ -2,8 +2,13 @@
 
 #include "tcAppGlobal.h"
 
+#include "tcSgMaps.h"
+
 #include <QCloseEvent>
+#include <QDebug>
+#include <QMessageBox>
 #include <QPalette>
+#include <QTimer>
 
 tcApWidget::tcApWidget(QWidget* parent) : QMainWindow(parent) {
     // The skinned surface is 1280 x 800; the window opens at that size.
@@ -30,3 +35,23 @@ void tcApWidget::closeEvent(QCloseEvent* event) {
 AP3Widget::AP3Widget(QWidget* parent) : tcApWidget(parent) {}
 
 AP3Widget::~AP3Widget() = default;
+
+QString AP3Widget::map_error_text(const QString& log_path) {
+    return QString("Error reading Solvane N8 Remote App map file.\nFor details see:\n") + log_path;
+}
+
+void AP3Widget::startup(const QStringList& args) {
+    tcApWidget::startup(args);
+    tcAppGlobal* g = app_global();
+    if (!g)
+        return;
+    tcSgMaps* maps = g->sg_maps();
+    if (!g->sg_maps_failed())
+        return;
+    const QString text = map_error_text(maps->log_path());
+    qWarning().noquote() << text;
+    // A rendering run has nobody to answer a box.
+    if (args.contains("--screenshot"))
+        return;
+    QTimer::singleShot(0, this, [this, text] { QMessageBox::critical(this, "ERROR", text); });
+}

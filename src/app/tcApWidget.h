@@ -25,4 +25,11 @@ class AP3Widget : public tcApWidget {
 public:
     explicit AP3Widget(QWidget* parent = nullptr);
     ~AP3Widget() override;
+
+    // Adds the settings-to-GUI map: installed if missing, loaded once; a failed load is
+    // reported once, after the window is up, and the tweekers stay empty.
+    void startup(const QStringList& args) override;
+
+    // The text of the box shown when the map cannot be loaded.
+    static QString map_error_text(const QString& log_path);
 };

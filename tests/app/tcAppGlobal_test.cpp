@@ -1,3 +1,4 @@
+#include "tcApWidget.h"
 #include "tcAppGlobal.h"
 #include "tcAppMain.h"
 #include "tcGSVmap.h"
@@ -204,6 +205,20 @@ TEST_F(AppGlobalTest, ShippedMapIsInstalledOnceAndLoads) {
     ASSERT_TRUE(n8test::write_file(map, "station's own map"));
     EXPECT_TRUE(g.install_default_sgmap());
     EXPECT_EQ(n8test::read_file(map), "station's own map");
+}
+
+TEST_F(AppGlobalTest, ABrokenMapIsReportedAndLeavesTheTweekersEmpty) {
+    // "-data" puts the common data folder in the current folder.
+    ASSERT_TRUE(n8test::write_file(m_tmp.filePath("n8_sgmap.bin"), "not a map"));
+    tcAppGlobal& g = start();
+    tcSgMaps* maps = g.sg_maps();
+    EXPECT_TRUE(g.sg_maps_failed());
+    EXPECT_TRUE(maps->tweeker(0, 1)->links.empty());
+    EXPECT_FALSE(n8test::read_file(maps->log_path()).isEmpty());
+    EXPECT_EQ(n8test::read_file(m_tmp.filePath("n8_sgmap.bin")), "not a map") << "kept";
+    EXPECT_EQ(AP3Widget::map_error_text("/x/n8_sgmap.log"),
+              "Error reading Solvane N8 Remote App map file.\nFor details see:\n"
+              "/x/n8_sgmap.log");
 }
 
 TEST_F(AppGlobalTest, FileKeysComeFromSettingsWithBuiltInDefaults) {

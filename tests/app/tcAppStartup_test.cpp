@@ -51,5 +51,9 @@ TEST(n8remote, StartsRendersAndExits) {
     const QImage img(shot);
     EXPECT_EQ(img.size(), QSize(1280, 800));
     EXPECT_TRUE(QFileInfo(tmp.filePath("data/presets/favorites")).isDir());
+    // The default map was installed in the common data folder and loaded without a report.
+    EXPECT_TRUE(QFileInfo::exists(tmp.filePath("n8_sgmap.bin")));
+    EXPECT_EQ(QFileInfo(tmp.filePath("n8_sgmap.log")).size(), 0);
+    EXPECT_FALSE(proc.readAllStandardError().contains("Error reading"));
     EXPECT_TRUE(QFileInfo::exists(tmp.filePath("skinfile.log")));
 }
