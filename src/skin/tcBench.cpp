@@ -1,6 +1,8 @@
 #include "tcBench.h"
 
 #include "tcGuiImage.h"
+#include "tcGuiMeter.h"
+#include "tcGuiMeterDynRange.h"
 #include "tcPrintHooks.h"
 
 #include <QDateTime>
@@ -100,6 +102,13 @@ void tcBench::clear_resources() {
 }
 
 void tcBench::unload() {
+    // Owned groups go first; their destructors may unregister themselves.
+    std::vector<std::unique_ptr<tcBenchGroup>> owned;
+    {
+        tcMutexLocker lock(m_lock);
+        owned.swap(m_owned_groups);
+    }
+    owned.clear();
     {
         tcMutexLocker lock(m_lock);
         m_groups.clear();
@@ -483,6 +492,7 @@ int tcBench::finish_load() {
 
     for (tcGuiObject* o : m_objects)
         o->after_load();
+    set_link_up(m_link_up);
 
     m_background = find_object(QStringLiteral("BKGRND"));
     if (!m_background) {
@@ -678,6 +688,16 @@ void tcBench::paint_dirty(QPainter& p) {
     paint_region(p, dirty);
 }
 
+void tcBench::set_link_up(bool up) {
+    m_link_up = up;
+    for (tcGuiObject* o : m_objects) {
+        if (o->type() == GUI_METER)
+            static_cast<tcGuiMeter*>(o)->slot_coproc_connect(up);
+        else if (o->type() == GUI_DRMETER)
+            static_cast<tcGuiMeterDynRange*>(o)->slot_coproc_connect(up);
+    }
+}
+
 void tcBench::objects_tick() {
     for (tcGuiObject* o : m_objects)
         o->tick();
@@ -689,6 +709,14 @@ void tcBench::register_group(tcBenchGroup* group) {
     tcMutexLocker lock(m_lock);
     if (group && std::find(m_groups.begin(), m_groups.end(), group) == m_groups.end())
         m_groups.push_back(group);
+}
+
+void tcBench::adopt_group(std::unique_ptr<tcBenchGroup> group) {
+    if (!group)
+        return;
+    register_group(group.get());
+    tcMutexLocker lock(m_lock);
+    m_owned_groups.push_back(std::move(group));
 }
 
 void tcBench::unregister_group(tcBenchGroup* group) {

@@ -169,6 +169,8 @@ public:
 
     // --- groups and dialogs ---------------------------------------------------------------
     void register_group(tcBenchGroup* group);
+    // Registers a group that the bench then owns: unload() deletes it.
+    void adopt_group(std::unique_ptr<tcBenchGroup> group);
     void unregister_group(tcBenchGroup* group);
     int group_count() const;
     // An open skin dialog: its definition, the widget that shows it (may be null) and the
@@ -182,6 +184,11 @@ public:
     void pop_dialog();
     const tsSkinDialog* top_dialog() const;
     bool dialog_open() const { return !m_open_dialogs.empty(); }
+
+    // The processor link went up or down: meters draw their levels only while it is up.
+    // Kept across loads, so the meters of a new skin start in the right state.
+    void set_link_up(bool up);
+    bool link_up() const { return m_link_up; }
 
     // --- focus ----------------------------------------------------------------------------
     // The object that has the focus mark, or null. set_focus_object moves the mark.
@@ -309,8 +316,10 @@ private:
     // groups, dialogs, focus
     mutable tcMutex m_lock;
     std::vector<tcBenchGroup*> m_groups;
+    std::vector<std::unique_ptr<tcBenchGroup>> m_owned_groups;
     std::vector<tsOpenDialog> m_open_dialogs;
     QStringList m_focus_list;
     int m_focus_index = -1;
+    bool m_link_up = false;
     tcGuiObject* m_focus_obj = nullptr;
 };

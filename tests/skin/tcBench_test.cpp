@@ -609,3 +609,28 @@ TEST(BenchSurface, PartialRepaintsMatchAFullPaint) {
             << "round " << round;
     }
 }
+
+TEST(BenchGroups, OwnedGroupsDieWithTheSkinAndLinkStateCarriesOver) {
+    tsSkinDir dir;
+    auto b = load(dir, "<meter id=\"M\"/>");
+    static int alive;
+    struct tsOwned : tcBenchGroup {
+        tcBench* bench;
+        explicit tsOwned(tcBench* b) : bench(b) { ++alive; }
+        ~tsOwned() override {
+            --alive;
+            bench->unregister_group(this);
+        }
+        void paint(QPainter&, const QRect&) override {}
+    };
+    alive = 0;
+    b->adopt_group(std::make_unique<tsOwned>(b.get()));
+    EXPECT_EQ(alive, 1);
+    EXPECT_EQ(b->group_count(), 1);
+    b->set_link_up(true);
+    EXPECT_TRUE(static_cast<tcGuiMeter*>(b->find_object("M"))->link_up());
+    ASSERT_EQ(b->load(), 0);
+    EXPECT_EQ(alive, 0);
+    EXPECT_EQ(b->group_count(), 0);
+    EXPECT_TRUE(static_cast<tcGuiMeter*>(b->find_object("M"))->link_up());
+}
