@@ -158,8 +158,8 @@ void tcSimProgramme::new_song() {
     m_beat0 = m_t;
     m_bpm = 84 + 56 * rnd();
     m_song_end = m_t + 150 + 90 * rnd();
-    m_song_db = -22 + 6 * rnd();
-    m_song_tilt = 0.4f * rnd_pm();
+    m_song_db = -28 + 6 * rnd();
+    m_song_tilt = 0.25f * rnd_pm();
     m_song_bass = 3 * rnd_pm();
     m_song_stereo = 0.2f + 0.2f * rnd();
     static const float keys[] = {41.2f, 43.7f, 46.2f, 49.0f, 51.9f, 55.0f, 58.3f, 61.7f};
@@ -193,6 +193,15 @@ void tcSimProgramme::step(double dt) {
     m_snare = (beat & 1) == 1 ? std::exp(-frac * 7) : 0.0f;
     const double eighths = beats * 2;
     m_hat = std::exp(-float(eighths - std::floor(eighths)) * 14);
+    // Notes and syllables: every sixteenth gets an accent of its own, so the level never
+    // sits still between the drum hits.
+    const double sixteenths = beats * 4;
+    const long note = long(std::floor(sixteenths));
+    if (note != m_note) {
+        m_note = note;
+        m_accent = 8 * rnd() * std::sqrt(rnd());
+    }
+    const float accent = m_accent * std::exp(-float(sixteenths - double(note)) * 3);
     const float swell =
         2.5f * float(std::sin(2 * PI * beats / 32)) + 1.5f * float(std::sin(2 * PI * m_t / 37.0));
 
@@ -200,7 +209,7 @@ void tcSimProgramme::step(double dt) {
     float shape[BANDS];
     for (int i = 0; i < BANDS; i++) {
         const float f = band_hz(i);
-        shape[i] = -4 * (1 + m_song_tilt) * std::max(0.0f, std::log2(f / 250)) -
+        shape[i] = -3.2f * (1 + m_song_tilt) * std::max(0.0f, std::log2(f / 300)) -
                    8 * std::max(0.0f, std::log2(45 / f)) + (f < 150 ? m_song_bass : 0);
     }
     const float norm = power_sum_db(shape, BANDS);
@@ -212,14 +221,14 @@ void tcSimProgramme::step(double dt) {
         const float lk = std::log2(f / 60);
         const float ls = std::log2(f / 220);
         const float lh = std::log2(f / 3500);
-        const float transient = 10 * m_kick * std::exp(-lk * lk) +
+        const float transient = 8 * m_kick * std::exp(-lk * lk) + accent +
                                 6 * m_snare * (std::exp(-ls * ls) + 0.8f * std::exp(-lh * lh)) +
                                 5 * m_hat * (f > 6000 ? 1.0f : 0.0f);
         m_in_band[i] = shape[i] - norm + m_song_db + swell + transient + n +
                        20 * std::log10(std::max(m_gap, 0.001f));
     }
     m_in_rms = power_sum_db(m_in_band, BANDS);
-    m_in_peak = m_in_rms + 8 + 3 * m_kick;
+    m_in_peak = std::min(-0.5f, m_in_rms + 10 + 3 * m_kick);
 
     // Wideband AGC: rides the slow average toward the reference, frozen in the gaps.
     m_in_vu = follow(m_in_vu, m_in_rms, 0.3f, 0.3f, dt);
@@ -247,18 +256,19 @@ void tcSimProgramme::step(double dt) {
     for (int k = 0; k < 5; k++) {
         const float excess = group_level[k] - group_ref[k];
         const float target =
-            sh.processing ? std::max(0.0f, sh.drive_db * 0.6f + density * 0.06f + excess * 0.8f)
+            sh.processing ? std::max(0.0f, sh.drive_db * 0.5f + density * 0.05f + excess * 0.8f)
                           : 0.0f;
         m_comp_gr[k] = follow(m_comp_gr[k], std::min(target, 24.0f), 0.05f, 0.6f, dt);
         m_comp_hold[k].update(m_comp_gr[k], dt);
     }
 
-    // 31-band limiter: transients above a band's average, pushed by the limiter drive.
+    // 31-band limiter: transients above a band's levelled average (the AGC has taken the
+    // phrase swells out), pushed by the limiter drive.
     for (int i = 0; i < BANDS; i++) {
-        const float excess = m_in_band[i] - (shape[i] - norm + m_song_db);
+        const float excess = m_in_band[i] - (shape[i] - norm + m_song_db + swell);
         const float target =
             sh.processing
-                ? std::max(0.0f, excess * 0.7f + sh.limit_db * 0.45f + density * 0.015f - 2)
+                ? std::max(0.0f, excess * 0.8f + sh.limit_db * 0.3f + density * 0.01f - 2.5f)
                 : 0.0f;
         m_lim_gr[i] = follow(m_lim_gr[i], std::min(target, 20.0f), 0.005f, 0.08f, dt);
     }
@@ -279,14 +289,18 @@ void tcSimProgramme::step(double dt) {
     if (sh.processing) {
         const float target = -14 + sh.drive_db * 0.25f + density * 0.03f + sh.clip_db * 0.3f;
         m_out_rms = std::min(-1.0f, target + dyn * (1 - density / 110));
-        const float crest = 11 - density * 0.06f - sh.clip_db * 0.5f + 2 * m_kick;
+        const float crest = 9 - density * 0.05f - sh.clip_db * 0.5f + 2 * m_kick;
         m_out_peak = std::min(-0.3f, m_out_rms + std::max(1.0f, crest));
     } else {
         m_out_rms = m_in_rms;
         m_out_peak = std::min(0.0f, m_in_peak);
     }
-    for (int i = 0; i < BANDS; i++)
-        m_out_band[i] = m_in_band[i] + (m_out_rms - m_in_rms) - 0.5f * m_lim_gr[i];
+    // Multiband processing lifts the top relative to the bass, the more so the denser.
+    const float brighten = sh.processing ? density / 100 * 1.5f : 0.0f;
+    for (int i = 0; i < BANDS; i++) {
+        const float lift = brighten * std::max(0.0f, std::log2(band_hz(i) / 300));
+        m_out_band[i] = m_in_band[i] + (m_out_rms - m_in_rms) - 0.5f * m_lim_gr[i] + lift;
+    }
 
     // Stereo: the song's width scaled by the difference drive; the width limiter holds the
     // widest moments back.
@@ -368,7 +382,7 @@ int tcSimProgramme::analysis_length(int view) {
 void tcSimProgramme::write_spectrum(uint8_t* dst, int bins, bool fm_band, float span_db) {
     for (int k = 0; k < bins; k++) {
         const float f = 20 * std::pow(1000.0f, float(k) / float(bins - 1));
-        float db = out_level_at(f) - 8 + 2.5f * rnd_pm();
+        float db = out_level_at(f) - 3 + 2.5f * rnd_pm();
         // FM audio stops at 15 kHz (the pilot sits above it); HD rolls off near 20 kHz.
         if (fm_band && f > 15000)
             db -= (f - 15000) / 100;

@@ -115,6 +115,8 @@ private:
 
     // Instantaneous state.
     float m_kick = 0, m_snare = 0, m_hat = 0; // envelopes 0..1
+    long m_note = -1;                         // the sixteenth note now playing
+    float m_accent = 0;                       // its accent, dB
     float m_gap = 1;                          // 0 in the gap between songs
     float m_band_noise[BANDS] = {};
     float m_in_band[BANDS] = {};           // input band levels, dBFS

@@ -216,6 +216,7 @@ void tcSimServer::read_client(tsClient& c) {
     for (;;) {
         const ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
         if (n > 0) {
+            m_bytes_in.fetch_add(uint64_t(n));
             if (!m_opt.silent)
                 c.parser->feed(buf, size_t(n));
             if (c.dead)

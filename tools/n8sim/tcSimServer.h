@@ -43,6 +43,8 @@ public:
     tcSimProcessor& processor() { return m_processor; }
     int client_count() const { return m_client_count.load(); }
     uint64_t accepted_count() const { return m_accepted.load(); }
+    // Bytes read from all clients so far.
+    uint64_t bytes_received() const { return m_bytes_in.load(); }
 
 private:
     struct tsClient {
@@ -94,6 +96,7 @@ private:
     tcServiceThread* m_thread = nullptr;
     std::atomic<int> m_client_count{0};
     std::atomic<uint64_t> m_accepted{0};
+    std::atomic<uint64_t> m_bytes_in{0};
     int m_next_id = 1;
     std::map<int, std::unique_ptr<tsClient>> m_clients; // service thread only
 };

@@ -1,0 +1,102 @@
+// The simulator's command line.
+#include "tcSimOptions.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+int parse(std::vector<const char*> args, tsSimOptions* o, std::string* error) {
+    args.insert(args.begin(), "n8sim");
+    return sim_parse_options(int(args.size()), args.data(), o, error);
+}
+
+} // namespace
+
+TEST(N8SimOptions, ParsesEveryOptionInBothForms) {
+    struct tsCase {
+        std::vector<const char*> args;
+        std::function<bool(const tsSimOptions&)> check;
+    };
+    const tsCase cases[] = {
+        {{},
+         [](const tsSimOptions& o) {
+             return o.port == 55907 && o.bind == "127.0.0.1" && o.meter_port == 60001 &&
+                    o.meter_rate == 20 && !o.meters_over_tcp && o.drop_after < 0 && !o.silent &&
+                    o.stall_mid_frame < 0 && !o.firmware_fail && !o.has_access_password &&
+                    o.product == "solvanen8";
+         }},
+        {{"--port", "55908"}, [](const tsSimOptions& o) { return o.port == 55908; }},
+        {{"--port=0"}, [](const tsSimOptions& o) { return o.port == 0; }},
+        {{"--bind", "0.0.0.0"}, [](const tsSimOptions& o) { return o.bind == "0.0.0.0"; }},
+        {{"--access-password", "Studio 4"},
+         [](const tsSimOptions& o) {
+             return o.has_access_password && o.access_password == "Studio 4";
+         }},
+        {{"--access-password="},
+         [](const tsSimOptions& o) { return o.has_access_password && o.access_password.empty(); }},
+        {{"--product", "solvanen6"},
+         [](const tsSimOptions& o) { return o.product == "solvanen6"; }},
+        {{"--meter-port=60005"}, [](const tsSimOptions& o) { return o.meter_port == 60005; }},
+        {{"--meter-rate", "0"}, [](const tsSimOptions& o) { return o.meter_rate == 0; }},
+        {{"--meters-over-tcp"}, [](const tsSimOptions& o) { return o.meters_over_tcp; }},
+        {{"--drop-after", "3"}, [](const tsSimOptions& o) { return o.drop_after == 3; }},
+        {{"--silent"}, [](const tsSimOptions& o) { return o.silent; }},
+        {{"--stall-mid-frame"}, [](const tsSimOptions& o) { return o.stall_mid_frame == 0; }},
+        {{"--stall-mid-frame=4"}, [](const tsSimOptions& o) { return o.stall_mid_frame == 4; }},
+        {{"--firmware-fail"}, [](const tsSimOptions& o) { return o.firmware_fail; }},
+        {{"--ping-ms", "250", "--flash-ms", "0", "--max-clients", "3", "--seed", "9", "-v", "-q"},
+         [](const tsSimOptions& o) {
+             return o.ping_ms == 250 && o.flash_ms == 0 && o.max_clients == 3 && o.seed == 9 &&
+                    o.verbose && o.quiet;
+         }},
+    };
+    for (const tsCase& tc : cases) {
+        tsSimOptions o;
+        std::string error;
+        const std::string line = tc.args.empty() ? "(none)" : tc.args.front();
+        EXPECT_EQ(parse(tc.args, &o, &error), 0) << line << ": " << error;
+        EXPECT_TRUE(tc.check(o)) << line;
+    }
+}
+
+TEST(N8SimOptions, RefusesWhatItCannotUse) {
+    const std::vector<std::vector<const char*>> cases = {
+        {"--port", "65536"},
+        {"--port"},
+        {"--port", "12ab"},
+        {"--bind", "localhost"},
+        {"--bind", "300.1.1.1"},
+        {"--meter-port", "0"},
+        {"--meter-rate", "101"},
+        {"--drop-after", "-1"},
+        {"--product", ""},
+        {"--product", "a-product-name-longer-than-31-ch"},
+        {"--access-password", "0123456789012345678901234567890123456789X"},
+        {"--silent=yes"},
+        {"--stall-mid-frame=x"},
+        {"--frobnicate"},
+        {"55907"},
+    };
+    for (const auto& args : cases) {
+        tsSimOptions o;
+        std::string error;
+        EXPECT_EQ(parse(args, &o, &error), -1) << args.front();
+        EXPECT_FALSE(error.empty()) << args.front();
+    }
+}
+
+TEST(N8SimOptions, HelpDocumentsEveryOption) {
+    tsSimOptions o;
+    std::string error;
+    EXPECT_EQ(parse({"--help"}, &o, &error), 1);
+    EXPECT_EQ(parse({"--port", "1", "-h"}, &o, &error), 1);
+    const std::string help = sim_help_text();
+    for (const char* opt :
+         {"--port", "--bind", "--access-password", "--product", "--meter-port", "--meter-rate",
+          "--meters-over-tcp", "--drop-after", "--silent", "--stall-mid-frame", "--firmware-fail",
+          "--max-clients", "--seed", "--ping-ms", "--flash-ms", "--verbose", "--quiet", "--help"})
+        EXPECT_NE(help.find(opt), std::string::npos) << opt;
+}
