@@ -71,6 +71,8 @@ public:
     using tfEventEntry =
         std::function<void(const tcApMessages::tsEventEntry& entry, bool first, bool last)>;
 
+    // host outlives the interface; the thread starts with start(), normally at
+    // TC_PRIORITY_ABOVE_NORMAL.
     tcApIface(tcApIfaceHost& host, const char* server, uint16_t port, void* user,
               tfConnState state_callback, QObject* parent = nullptr);
     // Stops the thread, then reports the link down (flag and sig_coproc_connect(false)) and
