@@ -189,7 +189,9 @@ void tcSimProcessor::frame_received(int client, const tsGenericMsg& msg, uint32_
     tsSession& s = it->second;
     const uint16_t id = msg.msg_id();
     const char* name = msg_name(id);
-    trace("client %d: RX %04X %s (%d bytes)", client, id, name ? name : "unknown", msg.length());
+    if (id != MSG_METERS_ACK)
+        trace("client %d: RX %04X %s (%d bytes)", client, id, name ? name : "unknown",
+              msg.length());
 
     // Identification comes first; a refused client may only log in; a client of another
     // product gets nothing more.
@@ -655,8 +657,9 @@ void tcSimProcessor::send_software_ack(tsSession& s, uint16_t block, uint16_t co
 // ---------------------------------------------------------------- senders
 
 void tcSimProcessor::send(tsSession& s, const tsGenericMsg& msg, int length) {
-    trace("client %d: TX %04X %s (%d bytes)", s.id, msg.msg_id(),
-          msg_name(msg.msg_id()) ? msg_name(msg.msg_id()) : "", length);
+    if (msg.msg_id() != MSG_METERS) // twenty a second would drown everything else
+        trace("client %d: TX %04X %s (%d bytes)", s.id, msg.msg_id(),
+              msg_name(msg.msg_id()) ? msg_name(msg.msg_id()) : "", length);
     s.next_ping = m_now + uint32_t(m_opt.ping_ms);
     m_out->send_frame(s.id, msg, length);
 }
