@@ -3,7 +3,8 @@
 #include <cstdio>
 
 namespace {
-void format_into(std::string& out, const char* fmt, va_list args) {
+__attribute__((format(printf, 2, 0))) void format_into(std::string& out, const char* fmt,
+                                                       va_list args) {
     va_list copy;
     va_copy(copy, args);
     char small[256];
