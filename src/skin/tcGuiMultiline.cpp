@@ -33,7 +33,18 @@ bool tcGuiMultiline::xml_child(tcBench& b, const char* name, tsXmlAttrs attrs) {
     l.line = QLine(get("x1"), get("y1"), get("x2"), get("y2"));
     l.arrow = get("arrow");
     m_d.lines.push_back(l);
+    geometry_changed();
     return true;
+}
+
+QRect tcGuiMultiline::content_rect() const {
+    QRect r = rect();
+    const int m = 6 + 3 * m_d.lwidth; // half the pen and the arrow heads
+    for (const tsLine& l : m_d.lines) {
+        const QRect lr = QRect(l.line.p1(), l.line.p2()).normalized();
+        r |= lr.translated(m_p.x, m_p.y).adjusted(-m, -m, m, m);
+    }
+    return r;
 }
 
 static void arrow_head(QPainter& p, QPointF tip, QPointF from, double size) {

@@ -22,6 +22,8 @@ public:
     bool xml_child(tcBench& bench, const char* name, tsXmlAttrs attrs) override;
 
     const std::vector<tsLine>& lines() const { return m_d.lines; }
+    // The lines (with their width and arrow heads), wherever they run.
+    QRect content_rect() const override;
 
 private:
     struct tsData {

@@ -156,7 +156,7 @@ void tcGuiObject::geometry_changed() {
 void tcGuiObject::update_paint_rect() const {
     // The focus frame counts only while shown; set_focus() repaints around the change.
     const int lw = m_p.focus_linew;
-    QRect r = rect();
+    QRect r = content_rect();
     if (m_focus)
         r = r.united(focus_rect().adjusted(-lw, -lw, lw, lw));
     m_paint_rect = r.adjusted(-1, -1, 1, 1);

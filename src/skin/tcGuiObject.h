@@ -231,6 +231,9 @@ public:
     void set_alignment(int align) { m_p.align = align; }
     QRect text_rect() const;
 
+    // What the object draws outside its rectangle, if anything (bench coordinates).
+    virtual QRect content_rect() const { return rect(); }
+
     // Asks the bench to repaint this object.
     void repaint();
 

@@ -634,3 +634,19 @@ TEST(BenchGroups, OwnedGroupsDieWithTheSkinAndLinkStateCarriesOver) {
     EXPECT_EQ(b->group_count(), 0);
     EXPECT_TRUE(static_cast<tcGuiMeter*>(b->find_object("M"))->link_up());
 }
+
+TEST(BenchSurface, LinesFarFromTheirOriginAreRepaintedWithTheirArea) {
+    tsSkinDir dir;
+    auto b = load(dir, "<multiline id=\"ML\" color=\"00FF00\" lwidth=\"3\">"
+                       "<line x1=\"150\" y1=\"80\" x2=\"190\" y2=\"80\"/></multiline>");
+    tcBenchAllObjects all(*b);
+    QImage screen = render(*b);
+    EXPECT_EQ(screen.pixelColor(170, 80), QColor(0, 255, 0));
+    b->invalidate(QRect(160, 70, 20, 20));
+    {
+        QPainter p(&screen);
+        b->paint_dirty(p);
+    }
+    EXPECT_EQ(screen.pixelColor(170, 80), QColor(0, 255, 0));
+    EXPECT_TRUE(b->find_object("ML")->intersects(QRect(160, 70, 20, 20)));
+}
