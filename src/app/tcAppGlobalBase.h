@@ -98,7 +98,7 @@ public:
     std::array<uint8_t, MAC_LEN> nic_mac() const;
     QString host_name() const { return m_host_name; }
     QString user_name() const { return m_user_name; }
-    qint64 process_id() const { return m_pid; }
+    qint64 pid() const { return m_pid; }
     // "%02X:..:%02X" of six bytes; parse_mac reads up to six hexadecimal fields split at ":".
     static QString mac_text(const std::array<uint8_t, MAC_LEN>& mac);
     static std::array<uint8_t, MAC_LEN> parse_mac(const QString& text);

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 const tsSettingKey kProductKeys[] = {
@@ -183,6 +184,66 @@ void tcAppGlobalTarven::set_preset_summary(int slot, const tsPresetSummary& summ
         return;
     tcMutexLocker guard(m_pset_lock);
     m_pset_table[slot] = summary;
+}
+
+void tcAppGlobalTarven::update_preset_summary(int slot,
+                                              const std::function<void(tsPresetSummary&)>& edit) {
+    if (slot < 0 || slot >= tsPresetSummary::NUM_SLOTS || !edit)
+        return;
+    tcMutexLocker guard(m_pset_lock);
+    edit(m_pset_table[slot]);
+}
+
+void tcAppGlobalTarven::coproc_connected(bool up) {
+    m_coproc_connected.store(up);
+    emit sig_coproc_connect(up);
+}
+
+void tcAppGlobalTarven::sgmap_version_update(int channel, int version) {
+    emit sig_sgmap_version_update(channel, version);
+}
+
+void tcAppGlobalTarven::set_coproc_mac(const uint8_t mac[6]) {
+    {
+        tcMutexLocker guard(m_net_lock);
+        std::copy(mac, mac + MAC_LEN, m_coproc_mac.begin());
+    }
+    emit sig_netinfo_changed();
+}
+
+std::array<uint8_t, tcAppGlobalBase::MAC_LEN> tcAppGlobalTarven::coproc_mac() const {
+    tcMutexLocker guard(m_net_lock);
+    return m_coproc_mac;
+}
+
+void tcAppGlobalTarven::set_gui_client(int kind, const tsGuiClient& client) {
+    if (kind != 0 && kind != 1)
+        return;
+    {
+        tcMutexLocker guard(m_net_lock);
+        m_gui_clients[kind] = client;
+        m_gui_client_known[kind] = true;
+    }
+    emit sig_netinfo_changed();
+}
+
+bool tcAppGlobalTarven::gui_client(int kind, tsGuiClient* out) const {
+    if (kind != 0 && kind != 1)
+        return false;
+    tcMutexLocker guard(m_net_lock);
+    if (out)
+        *out = m_gui_clients[kind];
+    return m_gui_client_known[kind];
+}
+
+void tcAppGlobalTarven::add_event_log(const char* text) {
+    // The event-log client records these lines once it exists; until then they go to the log.
+    qDebug().noquote() << "Event:" << text;
+}
+
+void tcAppGlobalTarven::local_mac(uint8_t mac[6]) const {
+    const auto own = nic_mac();
+    std::copy(own.begin(), own.end(), mac);
 }
 
 void tcAppGlobalTarven::clear_preset_summaries() {

@@ -3,6 +3,7 @@
 // options read at start-up, the processor addresses, the shared objects and the product
 // signals. GUI thread unless a member says otherwise.
 
+#include "tcApIfaceHost.h"
 #include "tcAppGlobalBase.h"
 #include "tcMutex.h"
 #include "tcTimer.h"
@@ -64,7 +65,7 @@ struct tsAppOptions {
     QString packages;
 };
 
-class tcAppGlobalTarven : public tcAppGlobalBase {
+class tcAppGlobalTarven : public tcAppGlobalBase, public tcApIfaceHost {
     Q_OBJECT
 public:
     static constexpr const char* PRODUCT_ID = "SolvaneN8";
@@ -119,18 +120,34 @@ public:
     tcTimer& outp_pswd_timer() { return m_outp_pswd_timer; }
 
     // ---- shared objects (created by init_settings, destroyed with the globals) ----
-    tcLiveSettings* live_settings() const { return m_live.get(); }
-    GLOBALS* globals_record() const { return m_globals.get(); }
-    tcLiveSettingsDirty* map_settings_dirty() const { return m_map_settings_dirty.get(); }
+    tcLiveSettings* live_settings() const override { return m_live.get(); }
+    GLOBALS* globals_record() const override { return m_globals.get(); }
+    tcLiveSettingsDirty* map_settings_dirty() const override { return m_map_settings_dirty.get(); }
     tcLiveSettingsDirty* gui_settings_dirty() const { return m_gui_settings_dirty.get(); }
-    tcLiveSettingsDirty* map_globals_dirty() const { return m_map_globals_dirty.get(); }
+    tcLiveSettingsDirty* map_globals_dirty() const override { return m_map_globals_dirty.get(); }
     tcLiveSettingsDirty* gui_globals_dirty() const { return m_gui_globals_dirty.get(); }
     tcGSVmap* gsv_map() const { return m_gsv_map.get(); }
 
     // The processor's 160 preset summaries. Any thread; copies under the table's lock.
-    tsPresetSummary preset_summary(int slot) const;
-    void set_preset_summary(int slot, const tsPresetSummary& summary);
-    void clear_preset_summaries();
+    tsPresetSummary preset_summary(int slot) const override;
+    void set_preset_summary(int slot, const tsPresetSummary& summary) override;
+    void clear_preset_summaries() override;
+    void update_preset_summary(int slot,
+                               const std::function<void(tsPresetSummary&)>& edit) override;
+
+    // ---- the processor interface's view of the program (any thread) ----
+    bool shutting_down() const override { return tcAppGlobalBase::shutting_down(); }
+    void coproc_connected(bool up) override;
+    bool coproc_is_connected() const { return m_coproc_connected.load(); }
+    void sgmap_version_update(int channel, int version) override;
+    void set_coproc_mac(const uint8_t mac[6]) override;
+    std::array<uint8_t, MAC_LEN> coproc_mac() const;
+    void set_gui_client(int kind, const tsGuiClient& client) override;
+    // The left (0) or right (1) front-panel GUI; false when the processor has not named it.
+    bool gui_client(int kind, tsGuiClient* out) const;
+    void add_event_log(const char* text) override;
+    void local_mac(uint8_t mac[6]) const override;
+    uint32_t process_id() const override { return uint32_t(pid()); }
 
     // The settings-to-GUI map, loaded from the common data folder on first use (the default
     // map is installed there first when none exists). GUI thread.
@@ -186,6 +203,11 @@ protected:
     QString m_coproc_address = "127.0.0.1";
     tcTimer m_proc_pswd_timer;
     tcTimer m_outp_pswd_timer;
+
+    std::atomic<bool> m_coproc_connected{false};
+    std::array<uint8_t, MAC_LEN> m_coproc_mac{}; // guarded by m_net_lock
+    tsGuiClient m_gui_clients[2];                // guarded by m_net_lock
+    bool m_gui_client_known[2] = {false, false}; // guarded by m_net_lock
 
     mutable tcMutex m_pset_lock;
     tsPresetSummary m_pset_table[tsPresetSummary::NUM_SLOTS];

@@ -1,6 +1,7 @@
 #pragma once
 // The 200-byte preset summary: what the processor reports for each of its 160 slots and what
-// a preset file says of itself. The layout is the wire and file layout (little-endian).
+// a preset file says of itself. The layout is the file layout (little-endian); on the wire a
+// summary is 160 bytes with a slot byte first (see tcApMessages).
 
 #include <cstddef>
 #include <cstdint>
