@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The two commands of this project:
-#   ./go run    install what is missing, build, start the Remote App
+#   ./go run    install what is missing, build, start the simulator and the Remote App
 #   ./go test   install what is missing, build, run every test
 # Options by environment: CI=true (warnings are errors), JOBS (default 2), BUILD_DIR.
 set -euo pipefail
@@ -64,12 +64,20 @@ run)
     install_packages
     build_main
     app="$BUILD_DIR/src/app/n8remote"
+    sim="$BUILD_DIR/tools/n8sim/n8sim"
+    # The simulated processor serves 127.0.0.1:55907 until the app closes.
+    "$sim" --bind 127.0.0.1 --port 55907 --quiet &
+    sim_pid=$!
+    trap 'kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null' EXIT
+    echo "n8sim (simulated Solvane N8) is listening on 127.0.0.1:55907 (pid $sim_pid)."
+    echo "Note: this build of the app does not go on line yet; it opens its window only."
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
         shot="$BUILD_DIR/n8remote.png"
         echo "No display found: rendering the main window to $shot instead."
-        QT_QPA_PLATFORM=offscreen exec "$app" --screenshot "$shot"
+        QT_QPA_PLATFORM=offscreen "$app" --screenshot "$shot"
+    else
+        "$app"
     fi
-    exec "$app"
     ;;
 test)
     install_packages
