@@ -555,29 +555,52 @@ static QRect scaled_rect(const QRect& r, double sx, double sy) {
     return QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1));
 }
 
+void tcBench::add_dirty(const QRect& rect) {
+    // Only the bench itself can be painted; areas outside it would stay pending for ever.
+    const QRect r = m_size.isValid() ? rect.intersected(QRect(QPoint(0, 0), m_size)) : rect;
+    if (r.isEmpty())
+        return;
+    for (const QRect& d : m_dirty) {
+        if (d.contains(r))
+            return;
+    }
+    m_dirty.push_back(r);
+}
+
 void tcBench::invalidate(const QRect& rect) {
     m_repaint_area = rect;
-    // Only the bench itself can be painted; areas outside it would stay pending for ever.
-    m_dirty += m_size.isValid() ? rect.intersected(QRect(QPoint(0, 0), m_size)) : rect;
+    add_dirty(rect);
     if (m_widget)
         m_widget->update(scaled_rect(rect, m_sx, m_sy));
     if (!m_open_dialogs.empty() && m_open_dialogs.back().widget)
         m_open_dialogs.back().widget->update();
 }
 
-void tcBench::invalidate_region(const QRegion& region) {
-    if (region.isEmpty())
+void tcBench::invalidate_rects(const QRect* rects, int count) {
+    if (count <= 0)
         return;
-    m_repaint_area = region.boundingRect();
-    m_dirty += m_size.isValid() ? region.intersected(QRect(QPoint(0, 0), m_size)) : region;
-    if (m_widget) {
-        QRegion scaled;
-        for (const QRect& r : region)
-            scaled += scaled_rect(r, m_sx, m_sy);
-        m_widget->update(scaled);
+    QRect bounds;
+    for (int i = 0; i < count; ++i) {
+        add_dirty(rects[i]);
+        bounds |= rects[i];
+        if (m_widget)
+            m_widget->update(scaled_rect(rects[i], m_sx, m_sy));
     }
+    m_repaint_area = bounds;
     if (!m_open_dialogs.empty() && m_open_dialogs.back().widget)
         m_open_dialogs.back().widget->update();
+}
+
+void tcBench::invalidate_region(const QRegion& region) {
+    std::vector<QRect> rects(region.begin(), region.end());
+    invalidate_rects(rects.data(), int(rects.size()));
+}
+
+QRegion tcBench::dirty_region() const {
+    QRegion r;
+    for (const QRect& d : m_dirty)
+        r += d;
+    return r;
 }
 
 void tcBench::build_grid() const {
@@ -599,8 +622,14 @@ void tcBench::build_grid() const {
 }
 
 const std::vector<tcGuiObject*>& tcBench::objects_near(const QRect& rect) const {
-    if (!m_grid_ok)
+    if (!m_grid_ok) {
         build_grid();
+        m_near_rect = QRect();
+    }
+    // The bench and its groups ask about the same area one after the other.
+    if (rect == m_near_rect)
+        return m_near;
+    m_near_rect = rect;
     m_near_index.clear();
     const int x0 = qBound(0, rect.left() / GRID_CELL, m_grid_w - 1);
     const int x1 = qBound(0, rect.right() / GRID_CELL, m_grid_w - 1);
@@ -628,15 +657,13 @@ bool tcBench::occluded(const QRect& rect) const {
     return false;
 }
 
-void tcBench::paint_image(const QRegion& area) {
+void tcBench::paint_image(const QRect* rects, int count) {
     const QSize ss = scaled_size();
     if (m_image.size() != ss || m_image.isNull()) {
         m_image = QImage(ss.isEmpty() ? QSize(1, 1) : ss, QImage::Format_RGB32);
         m_image.fill(Qt::black);
     }
-    const QRegion region = area.intersected(QRect(QPoint(0, 0), m_size));
-    if (region.isEmpty())
-        return;
+    const QRect bench(QPoint(0, 0), m_size);
     QPainter p(&m_image);
     if (m_scaling) {
         // The bench is drawn at the scaled resolution, so text and lines stay sharp.
@@ -646,7 +673,10 @@ void tcBench::paint_image(const QRegion& area) {
     }
     // One rectangle at a time: Qt's raster engine draws far faster under a plain rectangle
     // clip than under a clip region of many rectangles.
-    for (const QRect& rect : region) {
+    for (int i = 0; i < count; ++i) {
+        const QRect rect = rects[i].intersected(bench);
+        if (rect.isEmpty())
+            continue;
         p.setClipRect(rect);
         // Under an opaque part of an object (a meter bar) the background cannot show.
         if (!occluded(rect)) {
@@ -657,35 +687,45 @@ void tcBench::paint_image(const QRegion& area) {
         }
         {
             tcMutexLocker lock(m_lock);
-            for (size_t i = 0; i < m_groups.size(); ++i)
-                m_groups[i]->paint(p, rect);
+            for (size_t g = 0; g < m_groups.size(); ++g)
+                m_groups[g]->paint(p, rect);
         }
         if (!m_open_dialogs.empty())
             p.fillRect(rect, QColor(0, 0, 0, 96));
     }
 }
 
-void tcBench::paint_region(QPainter& p, const QRegion& area) {
-    const QRegion region = area.intersected(QRect(QPoint(0, 0), m_size));
-    if (region.isEmpty())
-        return;
-    paint_image(region);
-    for (const QRect& r : region) {
+void tcBench::paint_rects(QPainter& p, const QRect* rects, int count) {
+    paint_image(rects, count);
+    const QRect bench(QPoint(0, 0), m_size);
+    for (int i = 0; i < count; ++i) {
+        const QRect r = rects[i].intersected(bench);
+        if (r.isEmpty())
+            continue;
         const QRect src = scaled_rect(r, m_sx, m_sy).intersected(m_image.rect());
         if (!src.isEmpty())
             p.drawImage(src.topLeft(), m_image, src);
+        // What this painted is no longer pending.
+        m_dirty.erase(std::remove_if(m_dirty.begin(), m_dirty.end(),
+                                     [&](const QRect& d) { return r.contains(d); }),
+                      m_dirty.end());
     }
-    m_dirty -= region;
+}
+
+void tcBench::paint_region(QPainter& p, const QRegion& region) {
+    std::vector<QRect> rects(region.begin(), region.end());
+    paint_rects(p, rects.data(), int(rects.size()));
 }
 
 void tcBench::paint(QPainter& p, const QRect& rect) {
-    paint_region(p, QRegion(rect));
+    paint_rects(p, &rect, 1);
 }
 
 void tcBench::paint_dirty(QPainter& p) {
-    const QRegion dirty = m_dirty;
-    m_dirty = QRegion();
-    paint_region(p, dirty);
+    std::vector<QRect> dirty;
+    dirty.swap(m_dirty);
+    paint_rects(p, dirty.data(), int(dirty.size()));
+    m_dirty.clear();
 }
 
 void tcBench::set_link_up(bool up) {

@@ -86,14 +86,20 @@ public:
     virtual void paint(QPainter& p, const QRect& rect);
     virtual void invalidate(const QRect& rect);
     // The same for several areas at once (one repaint request).
-    virtual void invalidate_region(const QRegion& region);
+    // Several areas at once (one repaint request). Kept as a list of rectangles, not merged
+    // into a region: a region of many bars of different heights splits into thousands of
+    // bands.
+    virtual void invalidate_rects(const QRect* rects, int count);
+    void invalidate_region(const QRegion& region);
     // What has been invalidated and not painted since; paint_dirty paints it into p.
-    const QRegion& dirty_region() const { return m_dirty; }
+    QRegion dirty_region() const;
+    const std::vector<QRect>& dirty_rects() const { return m_dirty; }
     void paint_dirty(QPainter& p);
     virtual void objects_tick();
     virtual void groups_paint(QPainter& p, const QRect& rect);
     // Paints a whole region in one pass (the widget's and the meters' many small areas).
     void paint_region(QPainter& p, const QRegion& region);
+    void paint_rects(QPainter& p, const QRect* rects, int count);
     virtual void bench_reset();
     virtual void status_update(const void* status);
     virtual void receiver_update();
@@ -244,7 +250,8 @@ private:
     int fail_load();
     void add_object(tcGuiObject* obj);
     void append_log(const QString& line);
-    void paint_image(const QRegion& region);
+    void paint_image(const QRect* rects, int count);
+    void add_dirty(const QRect& rect);
 
 public:
     // Whether some visible object paints every pixel of rect opaquely.
@@ -306,7 +313,8 @@ private:
     mutable std::vector<std::vector<int>> m_grid;
     mutable std::vector<int> m_near_index;
     mutable std::vector<tcGuiObject*> m_near;
-    QRegion m_dirty;
+    mutable QRect m_near_rect;
+    std::vector<QRect> m_dirty;
 
     // input
     tcGuiObject* m_capture = nullptr;

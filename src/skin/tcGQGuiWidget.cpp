@@ -74,15 +74,32 @@ void tcGQGuiWidget::paintEvent(QPaintEvent* e) {
         p.fillRect(e->rect(), Qt::black);
         return;
     }
-    // The bench region covering the widget's dirty region, painted in one pass.
+    // The bench area under the widget's dirty region. Many meter bars of different heights
+    // reach Qt as a region split into thousands of bands; then the bench's own list of what
+    // it invalidated is painted instead, plus the rest of the region (an exposed window).
     const double sx = m_bench->scale_x(), sy = m_bench->scale_y();
-    QRegion bench_region;
-    for (const QRect& wr : e->region()) {
+    auto to_bench = [&](const QRect& wr) {
         const int x0 = int(wr.left() / sx), y0 = int(wr.top() / sy);
         const int x1 = int((wr.right() + 1) / sx + 1), y1 = int((wr.bottom() + 1) / sy + 1);
-        bench_region += QRect(QPoint(x0, y0), QPoint(x1, y1));
+        return QRect(QPoint(x0, y0), QPoint(x1, y1));
+    };
+    const QRegion& wr = e->region();
+    if (wr.rectCount() <= 32) {
+        std::vector<QRect> rects;
+        for (const QRect& r : wr)
+            rects.push_back(to_bench(r));
+        m_bench->paint_rects(p, rects.data(), int(rects.size()));
+        return;
     }
-    m_bench->paint_region(p, bench_region);
+    QRegion rest = wr;
+    for (const QRect& d : m_bench->dirty_rects())
+        rest -= QRect(QPoint(int(d.left() * sx), int(d.top() * sy)),
+                      QPoint(int((d.right() + 1) * sx), int((d.bottom() + 1) * sy)));
+    m_bench->paint_dirty(p);
+    if (!rest.isEmpty()) {
+        const QRect b = to_bench(rest.boundingRect());
+        m_bench->paint_rects(p, &b, 1);
+    }
 }
 
 void tcGQGuiWidget::mousePressEvent(QMouseEvent* e) {

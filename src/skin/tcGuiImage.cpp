@@ -58,10 +58,13 @@ static QImage with_transparency(QImage img, const QColor& trans) {
 }
 
 static bool is_opaque(const QImage& src) {
-    const QImage img = src.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < img.height(); ++y) {
+    const bool direct = src.format() == QImage::Format_ARGB32 ||
+                        src.format() == QImage::Format_ARGB32_Premultiplied;
+    const QImage img = direct ? src : src.convertToFormat(QImage::Format_ARGB32);
+    const int w = img.width(), h = img.height();
+    for (int y = 0; y < h; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        for (int x = 0; x < img.width(); ++x) {
+        for (int x = 0; x < w; ++x) {
             if (qAlpha(line[x]) != 255)
                 return false;
         }
@@ -96,8 +99,9 @@ bool tcGuiImage::load_file(const QString& path) {
     }
     img = with_transparency(img, m_d.trans);
     // Opaque pictures are kept without alpha: they are then copied, not blended.
-    if (img.hasAlphaChannel() && is_opaque(img))
-        img = img.convertToFormat(QImage::Format_RGB32);
+    if (img.hasAlphaChannel())
+        img = img.convertToFormat(is_opaque(img) ? QImage::Format_RGB32
+                                                 : QImage::Format_ARGB32_Premultiplied);
     img.setDevicePixelRatio(1.0);
     m_pixmap = QPixmap::fromImage(img);
     const int lw = int(img.width() / m_dpr), lh = int(img.height() / m_dpr);

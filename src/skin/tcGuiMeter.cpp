@@ -243,23 +243,85 @@ void tcGuiMeter::set_levels(const uint8_t* levels, const uint8_t* peaks, const u
     }
     if (!changed)
         return;
-    // The bar rectangles themselves, not the gaps between them: nothing changes there.
-    QRegion dirty;
+    // Only the stretches of each bar whose drawing changes: between the old and the new ends
+    // of the lit part, and the old and the new peak segments.
+    std::vector<QRect>& dirty = m_dirty_scratch;
+    dirty.clear();
+    auto add = [&dirty](const QRect& r) {
+        if (!r.isEmpty())
+            dirty.push_back(r);
+    };
     for (int ch = 0; ch < n; ++ch) {
         tsChannel& c = m_ch[size_t(ch)];
+        const uint8_t ovr = overloads[ch] ? 1 : 0;
+        if (m_link && !c.lit.isNull() && !c.unlit.isNull()) {
+            int a0, b0, a1, b1;
+            lit_span(c, c.level, a0, b0);
+            lit_span(c, levels[ch], a1, b1);
+            add(span_rect(c, qMin(a0, a1), qMax(a0, a1)));
+            add(span_rect(c, qMin(b0, b1), qMax(b0, b1)));
+            peak_span(c, c.peak, a0, b0);
+            peak_span(c, peaks[ch], a1, b1);
+            if (a0 != a1 || b0 != b1) {
+                add(span_rect(c, a0, b0));
+                add(span_rect(c, a1, b1));
+            }
+        }
+        if (m_d.clip)
+            add(c.ovr_rect.translated(m_p.x, m_p.y));
         c.level = levels[ch];
         c.peak = peaks[ch];
-        c.ovr = overloads[ch] ? 1 : 0;
-        dirty += c.bar.translated(m_p.x, m_p.y);
-        if (m_d.clip)
-            dirty += c.ovr_rect.translated(m_p.x, m_p.y);
+        c.ovr = ovr;
     }
     if (!bench())
         return;
     if (bench()->scaled())
         repaint();
     else
-        bench()->invalidate_region(dirty);
+        bench()->invalidate_rects(dirty.data(), int(dirty.size()));
+}
+
+int tcGuiMeter::bar_len(const tsChannel& c) const {
+    return m_d.vertical ? c.bar.height() : c.bar.width();
+}
+
+void tcGuiMeter::lit_span(const tsChannel& c, uint8_t level, int& a, int& b) const {
+    a = b = 0;
+    const bool gr_like = is_gr(m_d.style) || m_d.style == MOD150;
+    // Offsets may lie outside the bar (very low levels on short scales): drawn clamped.
+    const int len = bar_len(c), e = qBound(0, m_table[level], len);
+    if (m_d.vertical) {
+        a = gr_like ? 0 : e;
+        b = gr_like ? e : len;
+    } else if (!gr_like) {
+        b = e;
+    }
+}
+
+void tcGuiMeter::peak_span(const tsChannel& c, uint8_t peak, int& a, int& b) const {
+    a = b = 0;
+    const int st = m_d.style;
+    const bool gr_like = is_gr(st) || st == MOD150;
+    const bool peak_ok = is_gr(st) ? m_d.gr_peak : st == MOD150 ? true : !m_d.nopeak;
+    if (!peak_ok || m_d.peakh <= 0)
+        return;
+    const int len = bar_len(c), q = m_table[peak];
+    if (m_d.vertical) {
+        const int top = gr_like ? q - m_d.peakh : q;
+        a = qBound(0, top, len);
+        b = qBound(0, top + m_d.peakh, len);
+    } else if (!gr_like) {
+        a = qBound(0, q - m_d.peakh, len);
+        b = qBound(0, q, len);
+    }
+}
+
+QRect tcGuiMeter::span_rect(const tsChannel& c, int a, int b) const {
+    if (b <= a)
+        return QRect();
+    const int bx = m_p.x + c.bar.x(), by = m_p.y + c.bar.y();
+    return m_d.vertical ? QRect(bx, by + a, c.bar.width(), b - a)
+                        : QRect(bx + a, by, b - a, c.bar.height());
 }
 
 void tcGuiMeter::reset() {
@@ -299,9 +361,6 @@ void tcGuiMeter::release(int x, int y) {
 void tcGuiMeter::paint(QPainter& p) {
     if (!m_visible)
         return;
-    const int st = m_d.style;
-    const bool gr_like = is_gr(st) || st == MOD150;
-    const bool peak_ok = is_gr(st) ? m_d.gr_peak : st == MOD150 ? true : !m_d.nopeak;
     // Channels outside the area being painted are skipped (a level update paints each bar
     // on its own).
     const QRect clip = p.hasClipping() ? p.clipBoundingRect().toAlignedRect() : QRect();
@@ -310,58 +369,29 @@ void tcGuiMeter::paint(QPainter& p) {
         if (c.lit.isNull() || c.unlit.isNull())
             continue;
         const int bx = m_p.x + c.bar.x(), by = m_p.y + c.bar.y();
-        const int bw = c.bar.width(), bh = c.bar.height();
-        if (!clip.isNull() && !clip.intersects(QRect(bx, by, bw, bh)))
+        if (!clip.isNull() && !clip.intersects(QRect(bx, by, c.bar.width(), c.bar.height())))
             continue;
-        // Offsets may lie outside the bar (very low levels on short scales): drawn clamped.
-        const int e = m_table[c.level], q = m_table[c.peak];
-        // The lit part: rows (or columns) [lit0, lit1) of the bar.
         int lit0 = 0, lit1 = 0;
-        if (m_link && m_d.vertical) {
-            const int ee = qBound(0, e, bh);
-            lit0 = gr_like ? 0 : ee;
-            lit1 = gr_like ? ee : bh;
-        } else if (m_link && !gr_like) {
-            lit1 = qBound(0, e, bw);
-        }
+        if (m_link)
+            lit_span(c, c.level, lit0, lit1);
+        auto draw = [&](const QPixmap& pm, int a, int b) {
+            const QRect r = span_rect(c, a, b);
+            if (!r.isEmpty())
+                p.drawPixmap(r.topLeft(), pm, r.translated(-bx, -by));
+        };
         if (c.opaque) {
             // Opaque pictures: the unlit picture only where the lit one does not cover.
-            const int len = m_d.vertical ? bh : bw;
-            auto unlit = [&](int a, int b) {
-                if (b <= a)
-                    return;
-                if (m_d.vertical)
-                    p.drawPixmap(bx, by + a, c.unlit, 0, a, bw, b - a);
-                else
-                    p.drawPixmap(bx + a, by, c.unlit, a, 0, b - a, bh);
-            };
-            unlit(0, lit0);
-            unlit(lit1, len);
+            draw(c.unlit, 0, lit0);
+            draw(c.unlit, lit1, bar_len(c));
         } else {
             p.drawPixmap(bx, by, c.unlit);
         }
-        if (lit1 > lit0) {
-            if (m_d.vertical)
-                p.drawPixmap(bx, by + lit0, c.lit, 0, lit0, bw, lit1 - lit0);
-            else
-                p.drawPixmap(bx + lit0, by, c.lit, lit0, 0, lit1 - lit0, bh);
-        }
+        draw(c.lit, lit0, lit1);
         if (!m_link)
             continue;
-        if (peak_ok && m_d.peakh > 0) {
-            if (m_d.vertical) {
-                int top = gr_like ? q - m_d.peakh : q;
-                int bot = top + m_d.peakh;
-                top = qBound(0, top, bh);
-                bot = qBound(0, bot, bh);
-                if (bot > top)
-                    p.drawPixmap(bx, by + top, c.lit, 0, top, bw, bot - top);
-            } else if (!gr_like) {
-                const int left = qBound(0, q - m_d.peakh, bw), right = qBound(0, q, bw);
-                if (right > left)
-                    p.drawPixmap(bx + left, by, c.lit, left, 0, right - left, bh);
-            }
-        }
+        int pa = 0, pb = 0;
+        peak_span(c, c.peak, pa, pb);
+        draw(c.lit, pa, pb);
     }
     if (m_d.ticks && m_d.labels) {
         p.setFont(qfont());

@@ -81,6 +81,12 @@ private:
         QPixmap lit, unlit;
         bool opaque = false; // both pictures without alpha
     };
+    // The stretch [a, b) of a bar (rows from its top, or columns from its left) that a level
+    // lights, and that the peak segment of a peak byte covers; empty when none is drawn.
+    int bar_len(const tsChannel& c) const;
+    void lit_span(const tsChannel& c, uint8_t level, int& a, int& b) const;
+    void peak_span(const tsChannel& c, uint8_t peak, int& a, int& b) const;
+    QRect span_rect(const tsChannel& c, int a, int b) const;
     struct tsData {
         int style = VU30;
         int count = 2;
@@ -96,4 +102,5 @@ private:
     QPoint m_label_pos[LABELS];
     QString m_labels[LABELS];
     bool m_link = false;
+    std::vector<QRect> m_dirty_scratch; // reused by set_levels: no allocation per update
 };

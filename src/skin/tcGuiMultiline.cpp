@@ -38,7 +38,8 @@ bool tcGuiMultiline::xml_child(tcBench& b, const char* name, tsXmlAttrs attrs) {
 }
 
 QRect tcGuiMultiline::content_rect() const {
-    QRect r = rect();
+    // The object's own rectangle counts only when the skin gave its size.
+    QRect r = (w_set() || h_set() || m_d.lines.empty()) ? rect() : QRect();
     const int m = 6 + 3 * m_d.lwidth; // half the pen and the arrow heads
     for (const tsLine& l : m_d.lines) {
         const QRect lr = QRect(l.line.p1(), l.line.p2()).normalized();

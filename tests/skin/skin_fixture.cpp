@@ -19,11 +19,13 @@ void tcTestBench::invalidate(const QRect& rect) {
     tcBench::invalidate(rect);
 }
 
-void tcTestBench::invalidate_region(const QRegion& region) {
+void tcTestBench::invalidate_rects(const QRect* rects, int count) {
     ++invalidations;
-    last_invalid = region.boundingRect();
-    last_region = region;
-    tcBench::invalidate_region(region);
+    last_region = QRegion();
+    for (int i = 0; i < count; ++i)
+        last_region += rects[i];
+    last_invalid = last_region.boundingRect();
+    tcBench::invalidate_rects(rects, count);
 }
 
 tsSkinDir::tsSkinDir() = default;

@@ -26,7 +26,7 @@ class tcTestBench : public tcBench {
 public:
     tcTestBench();
     void invalidate(const QRect& rect) override;
-    void invalidate_region(const QRegion& region) override;
+    void invalidate_rects(const QRect* rects, int count) override;
     QRegion last_region;
     int invalidations = 0;
     QRect last_invalid;

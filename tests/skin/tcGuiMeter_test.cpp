@@ -93,13 +93,15 @@ TEST(Meter, ChannelCapacity) {
     EXPECT_EQ(later.capacity(), 2);
 }
 
-TEST(Meter, SetLevelsRepaintsOnlyChangedBarsWhileVisible) {
+TEST(Meter, SetLevelsRepaintsOnlyWhatChangesWhileVisible) {
     tsSkinDir dir;
+    // Two vertical VU30 bars of 201 rows at (10, 10) and (20, 10); peak segments of 5 rows.
     auto b = meter_skin(dir, "<barpos ch=\"1\" x=\"10\"/>");
     auto* m = static_cast<tcGuiMeter*>(b->find_object("M"));
-    const uint8_t lv[2] = {200, 100}, pk[2] = {210, 110}, ov[2] = {0, 7};
+    m->slot_coproc_connect(true);
+    const uint8_t lv[2] = {195, 255}, pk[2] = {235, 255}, ov[2] = {0, 7};
     b->invalidations = 0;
-    m->set_levels(lv, pk, ov); // hidden
+    m->set_levels(lv, pk, ov); // hidden: nothing stored, nothing repainted
     EXPECT_EQ(b->invalidations, 0);
     EXPECT_EQ(m->level(0), 0);
     m->show(true);
@@ -107,13 +109,20 @@ TEST(Meter, SetLevelsRepaintsOnlyChangedBarsWhileVisible) {
     m->set_levels(lv, pk, ov);
     m->set_levels(lv, pk, ov);
     EXPECT_EQ(b->invalidations, 1);
-    // Both bars and nothing else: not the whole meter, not the gap between the bars.
-    EXPECT_EQ(b->last_region, QRegion(QRect(10, 10, 8, 200)) + QRect(20, 10, 8, 200));
     EXPECT_EQ(m->overload(1), 1);
-    b->set_scale(1.5, 1.5);
-    const uint8_t lv2[2] = {201, 100};
+    // The bars are 200 rows (the default bar rectangle). Channel 0: the lit part grows from
+    // nothing (byte 0 lies below the bar) up to row 100, the peak segment moves to rows 33..37;
+    // channel 1 lights the whole bar.
+    QRegion want =
+        QRegion(10, 10 + 100, 8, 100) + QRegion(10, 10 + 33, 8, 5) + QRegion(20, 10, 8, 200);
+    EXPECT_EQ(b->last_region, want);
+    // A small move repaints only the rows between the old and the new level.
+    const uint8_t lv2[2] = {196, 255};
     m->set_levels(lv2, pk, ov);
-    EXPECT_EQ(b->invalidations, 2);
+    EXPECT_EQ(b->last_region, QRegion(10, 10 + 98, 8, 2)); // offset 100 -> 98
+    // While scaled the whole meter is repainted.
+    b->set_scale(1.5, 1.5);
+    m->set_levels(lv, pk, ov);
     EXPECT_TRUE(b->last_invalid.contains(m->rect()));
 }
 
