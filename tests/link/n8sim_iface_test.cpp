@@ -431,7 +431,8 @@ TEST_F(N8SimWithIface, TheInterfaceRecoversFromScriptedFaults) {
         // interface connects again.
         tcSimApp& a = app([](tcSimApp& x) { x.iface->set_activity_timeouts(150, 150); });
         ASSERT_TRUE(wait_until([&] { return a.connects() >= 3; })) << tc.what;
-        EXPECT_GE(m_sim->accepted_count(), 3u);
+        // The kernel completes a connection before the simulator accepts it.
+        EXPECT_TRUE(wait_until([&] { return m_sim->accepted_count() >= 3u; }));
         m_apps.clear();
         m_sim->stop();
     }
