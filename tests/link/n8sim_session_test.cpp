@@ -418,3 +418,40 @@ TEST_F(N8SimSession, PingsKeepAQuietSessionAlive) {
     const size_t before = a->count(MSG_PING);
     EXPECT_TRUE(a->wait_count(MSG_PING, before + 2));
 }
+
+TEST_F(N8SimSession, ReportsFollowOpenInterfaceAloneAfterAShortWait) {
+    m_options.report_wait_ms = 20;
+    start();
+    auto a = client();
+    a->send_built(build_open_iface, PRODUCT_NAME);
+    ASSERT_TRUE(a->wait_count(MSG_SETTINGS_INFO, 1));
+    EXPECT_EQ(a->frames().front().msg_id(), MSG_NETINFO);
+    EXPECT_EQ(a->count(MSG_VERSION_REPLY), 0u);
+}
+
+TEST_F(N8SimSession, RemoteCopiesAreListedInTheGuiTableWhileConnected) {
+    start();
+    auto a = session();
+    auto b = session();
+    tsGuiIdent me;
+    const uint8_t mac[6] = {0x02, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE};
+    std::memcpy(me.mac, mac, 6);
+    me.process_id = 777;
+    const size_t tables = b->count(MSG_GUI_TABLE);
+    a->send_built(build_gui_id, me);
+    ASSERT_TRUE(b->wait_count(MSG_GUI_TABLE, tables + 1));
+    std::vector<tsGuiTableRecord> gui = parse_gui_table(*b->last(MSG_GUI_TABLE));
+    EXPECT_EQ(gui[2].kind, 2);
+    EXPECT_EQ(std::memcmp(gui[2].client.mac, mac, 6), 0);
+    EXPECT_EQ(gui[2].client.process_id, 777u);
+    // Its address as the bytes of 127.0.0.1, in network order.
+    const uint8_t lo[4] = {127, 0, 0, 1};
+    EXPECT_EQ(std::memcmp(&b->last(MSG_GUI_TABLE)->bytes[68 + 4 * 2], lo, 4), 0);
+
+    a.reset();
+    ASSERT_TRUE(b->wait_count(MSG_GUI_TABLE, tables + 2));
+    gui = parse_gui_table(*b->last(MSG_GUI_TABLE));
+    EXPECT_EQ(gui[0].kind, 0);
+    EXPECT_EQ(gui[1].kind, 1);
+    EXPECT_EQ(gui[2].kind, 0xFF);
+}
