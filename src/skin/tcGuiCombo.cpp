@@ -259,7 +259,7 @@ void tcGuiCombo::paint(QPainter& p) {
     if (m_d.mode == DROP && m_index >= 0 && m_index < m_choices.size())
         p.drawText(tr, m_p.align, m_choices[m_index]);
     else if (!m_text.empty())
-        p.drawText(tr, m_p.align, m_text.to_qstring());
+        p.drawText(tr, m_p.align, m_qtext);
     draw_focus(p);
     paint_decorations(p);
 }

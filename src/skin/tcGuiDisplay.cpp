@@ -59,8 +59,8 @@ void tcGuiDisplay::set_text(const char* text) {
         text = "";
     if (m_text == text)
         return;
-    m_text = text;
-    m_full = m_text.to_qstring();
+    store_text(text);
+    m_full = m_qtext;
     m_pos = 0;
     m_ticks = 0;
     refresh_shown();

@@ -168,7 +168,7 @@ void tcGuiEditBox::paint(QPainter& p) {
     if (!empty || !m_d.prompt.isEmpty()) {
         p.setFont(qfont());
         p.setPen(m_d.read_only || !m_enabled || empty ? m_d.ro : m_p.fg);
-        p.drawText(text_rect(), m_p.align, empty ? m_d.prompt : m_text.to_qstring());
+        p.drawText(text_rect(), m_p.align, empty ? m_d.prompt : m_qtext);
     }
     draw_focus(p);
     paint_decorations(p);

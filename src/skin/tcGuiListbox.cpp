@@ -35,6 +35,7 @@ bool tcGuiListbox::xml_child(tcBench& b, const char* name, tsXmlAttrs attrs) {
         if (const char* v = skin_attr(attrs, "header"))
             c.header = QString::fromUtf8(v);
         m_d.columns.push_back(c);
+        m_d.headers << c.header;
         return true;
     }
     if (std::strcmp(name, "color") == 0) {
@@ -236,10 +237,7 @@ void tcGuiListbox::paint(QPainter& p) {
     if (hh > 0) {
         p.fillRect(QRect(m_p.x, m_p.y, inner_w, hh), m_d.bg_header);
         p.setFont(m_d.hdr_font ? m_d.hdr_font->font : qfont());
-        QStringList headers;
-        for (const tsColumn& c : m_d.columns)
-            headers << c.header;
-        draw_cells(headers, m_p.y, hh, m_d.fg_header);
+        draw_cells(m_d.headers, m_p.y, hh, m_d.fg_header);
     }
     p.setFont(m_d.font ? m_d.font->font : qfont());
     const int vis = visible_rows();

@@ -61,6 +61,7 @@ private:
         int hdr_h = 20;
         const tsSkinFont* hdr_font = nullptr;
         std::vector<tsColumn> columns;
+        QStringList headers; // the column headers, as drawn
         QColor border{128, 128, 128};
         QColor fg_header{Qt::white}, bg_header{60, 60, 60};
         QColor fg_list{Qt::white}, bg_list{20, 20, 20};

@@ -52,7 +52,7 @@ void tcGuiObject::inherit_from(const tcGuiObject& src) {
     geometry_changed();
     m_p = src.m_p;
     if (src.m_p.has_text)
-        m_text = src.m_text;
+        store_text(src.m_text.c_str());
 }
 
 QWidget* tcGuiObject::widget() const {
@@ -102,7 +102,7 @@ void tcGuiObject::set_text(const char* text) {
         text = "";
     if (m_text == text)
         return;
-    m_text = text;
+    store_text(text);
     layout_text(m_p.align);
     repaint();
 }
@@ -260,7 +260,7 @@ void tcGuiObject::draw_text(QPainter& p, int align, int dx, int dy) {
     p.setPen(m_p.fg);
     const int angle = m_p.font ? m_p.font->angle : 0;
     // Text goes through QString at the Qt boundary; only non-empty texts pay for it.
-    const QString s = m_text.to_qstring();
+    const QString& s = m_qtext;
     if (angle == 0) {
         p.drawText(r, align, s);
         return;
@@ -346,7 +346,7 @@ bool tcGuiObject::xml_child(tcBench& b, const char* name, tsXmlAttrs attrs) {
         if (const char* v = skin_attr(attrs, "value")) {
             m_p.text = QString::fromUtf8(v);
             m_p.has_text = true;
-            m_text = v;
+            store_text(v);
         }
         if (const char* v = skin_attr(attrs, "x"))
             set_text_x(tc_skin_coord(b.scan_offset(v)));

@@ -282,6 +282,11 @@ protected:
 
     tsProps m_p;
     tcGString m_text;
+    QString m_qtext; // the same text for drawing, kept so that painting converts nothing
+    void store_text(const char* text) {
+        m_text = text;
+        m_qtext = m_text.to_qstring();
+    }
     tcGuiImage* m_focus_image = nullptr;
     bool m_visible = false;
     bool m_enabled = true;
