@@ -488,9 +488,8 @@ QStringList tcSkinArt::write_images(const QString& folder) {
 
 // --- the fixture skin -----------------------------------------------------------------------
 
-int tcSkinArt::write_fixture(const QString& folder) {
+int tcSkinArt::write_fixture(const QString& folder, bool hi_dpi) {
     const QString img_folder = QDir(folder).filePath(QStringLiteral("images"));
-    // Only 1x pictures: the fixture exercises loading and painting, not the look at 2x.
     const std::vector<tsArt> set = default_set();
     QDir().mkpath(img_folder);
     QString x;
@@ -514,6 +513,9 @@ int tcSkinArt::write_fixture(const QString& folder) {
     for (const tsArt& a : set) {
         const QImage img = a.draw(1.0);
         if (!save(img, QDir(img_folder).filePath(a.name + QStringLiteral(".png"))))
+            return -1;
+        if (hi_dpi &&
+            !save(a.draw(2.0), QDir(img_folder).filePath(a.name + QStringLiteral("@2x.png"))))
             return -1;
         const QString id =
             a.name == QLatin1String("panel_main") ? QStringLiteral("BKGRND") : a.name;

@@ -49,5 +49,6 @@ public:
     static QStringList write_images(const QString& folder);
     // Writes a fixture skin (folder/skin.xml plus its images) of a 1280 × 800 bench with 40
     // meters and about 600 objects; answers the object count written, −1 on failure.
-    static int write_fixture(const QString& folder);
+    // hi_dpi also writes the "@2x" twins (slower; for looking at scaled benches).
+    static int write_fixture(const QString& folder, bool hi_dpi = false);
 };

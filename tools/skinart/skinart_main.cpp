@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
             }
             std::printf("skinart: %d images in %s\n", int(names.size()), argv[i + 1]);
         } else if (std::strcmp(argv[i], "--fixture") == 0) {
-            const int n = tcSkinArt::write_fixture(dir);
+            const int n = tcSkinArt::write_fixture(dir, true);
             if (n < 0) {
                 std::fprintf(stderr, "skinart: could not write the fixture to %s\n", argv[i + 1]);
                 return 1;
