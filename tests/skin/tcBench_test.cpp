@@ -650,3 +650,17 @@ TEST(BenchSurface, LinesFarFromTheirOriginAreRepaintedWithTheirArea) {
     EXPECT_EQ(screen.pixelColor(170, 80), QColor(0, 255, 0));
     EXPECT_TRUE(b->find_object("ML")->intersects(QRect(160, 70, 20, 20)));
 }
+
+TEST(BenchLoad, TruncatedDocumentsFailCleanly) {
+    tsSkinDir dir;
+    for (const char* xml :
+         {"<skin2017><image>Sm=", "<skin2017><label id=\"a\"><label",
+          "<skin2017><container id=\"c\"><knob/>", "<skin2017><dialog id=\"d\"><button/>"}) {
+        tcTestBench b;
+        b.set_log_path(QString());
+        b.set_skin_path(dir.path("skin.xml"));
+        EXPECT_EQ(b.load_xml(xml), -1) << xml;
+        EXPECT_TRUE(b.objects().empty()) << xml;
+        EXPECT_EQ(b.load_xml(xml), -1) << xml; // and again on the same bench
+    }
+}
