@@ -15,7 +15,7 @@ tcGuiCombo::tcGuiCombo(tcBench* bench, const QString& name) : tcGuiObject(bench,
 }
 
 tcGuiCombo::~tcGuiCombo() {
-    delete m_popup;
+    delete m_popup.data();
 }
 
 void tcGuiCombo::inherit_from(const tcGuiObject& src) {
@@ -205,7 +205,7 @@ QWidget* tcGuiCombo::popup() const {
 }
 
 void tcGuiCombo::open_popup() {
-    delete m_popup;
+    delete m_popup.data();
     m_popup = nullptr;
     if (m_choices.isEmpty())
         return;

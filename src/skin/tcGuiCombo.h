@@ -6,6 +6,7 @@
 #include "tcGuiObject.h"
 
 #include <QFrame>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 
@@ -78,7 +79,8 @@ private:
     int m_index = 0;
     int m_zone = 0;  // zone of the press, 0 when none
     int m_count = 0; // autoroll ticks while held
-    QFrame* m_popup = nullptr;
+    // The pop-up is a child of the bench widget, which may go first: a guarded pointer.
+    QPointer<QFrame> m_popup;
 };
 
 // The pop-up list of a DROP combo: one row per choice, at most "rows" visible, a rail on the

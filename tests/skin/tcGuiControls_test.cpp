@@ -317,3 +317,20 @@ TEST(Slider, DragWheelAndFineSteps) {
     s->key(0, 0, BKEY_DOWN);
     EXPECT_EQ(s->value(), 100);
 }
+
+TEST(Combo, PopupMayOutliveNeitherWidgetNorCombo) {
+    tsSkinDir dir;
+    auto b = load(dir, "<combo id=\"C\"><pos w=\"100\" h=\"20\"/></combo>");
+    auto* w = new QWidget;
+    b->set_widget(w);
+    auto* c = static_cast<tcGuiCombo*>(b->find_object("C"));
+    c->show(true);
+    c->set_choices(QStringList({"a", "b"}));
+    c->press(95, 5, 0);
+    c->release(95, 5);
+    ASSERT_TRUE(c->popup());
+    b->set_widget(nullptr);
+    delete w; // takes the pop-up with it
+    EXPECT_FALSE(c->popup());
+    b->unload(); // the combo goes without touching the deleted pop-up
+}
