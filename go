@@ -44,17 +44,19 @@ install_packages() {
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-werror() { [ "${CI:-}" = "true" ] && echo ON || echo OFF; }
+# CI turns warnings into errors; otherwise the build folder keeps whatever it was configured
+# with, so switching between run and test never rebuilds everything.
+werror_flag() { [ "${CI:-}" = "true" ] && echo "-DN8_WERROR=ON" || true; }
 
 build_main() {
-    cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DN8_WERROR="$(werror)"
+    cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo $(werror_flag)
     cmake --build "$BUILD_DIR" -j "$JOBS"
 }
 
 # clang with ASan/UBSan: the fuzz targets' smoke passes and a sanitized start of the app.
 build_fuzz() {
     CC=clang CXX=clang++ cmake -S "$ROOT" -B "$FUZZ_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DN8_FUZZ=ON -DN8_BUILD_TESTS=OFF -DN8_BUILD_BENCH=OFF -DN8_WERROR="$(werror)"
+        -DN8_FUZZ=ON -DN8_BUILD_TESTS=OFF -DN8_BUILD_BENCH=OFF $(werror_flag)
     cmake --build "$FUZZ_DIR" -j "$JOBS"
 }
 
