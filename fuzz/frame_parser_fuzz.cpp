@@ -5,6 +5,8 @@
 
 #include "tcCmndRecvState.h"
 
+#include "n8ref_frame_parser.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,49 +16,6 @@
 namespace {
 
 using Frame = std::vector<uint8_t>;
-
-// The receive table read literally, one byte per step.
-struct Reference {
-    int state = 0;
-    int length = 0;
-    int count = 0;
-    uint8_t buf[2048] = {};
-    std::vector<Frame> frames;
-
-    void step(uint8_t b) {
-        switch (state) {
-        case 0:
-            state = b == 0xA5 ? 1 : 0;
-            break;
-        case 1:
-            state = b == 0xA5 ? 2 : 0;
-            break;
-        case 2:
-            length = b;
-            state = 3;
-            break;
-        case 3:
-            length += 256 * b;
-            if (length < 6 || length > 2048) {
-                state = 0;
-                break;
-            }
-            buf[0] = buf[1] = 0xA5;
-            buf[2] = uint8_t(length);
-            buf[3] = uint8_t(length >> 8);
-            count = 4;
-            state = 4;
-            break;
-        default:
-            buf[count++] = b;
-            if (count == length) {
-                frames.emplace_back(buf, buf + length);
-                state = 0;
-            }
-            break;
-        }
-    }
-};
 
 void check(bool ok) {
     if (!ok)
@@ -90,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         at += chunk;
     }
 
-    Reference ref;
+    n8test::ReferenceParser ref;
     for (size_t i = 0; i < length; ++i)
         ref.step(stream[i]);
     check(frames == ref.frames);

@@ -2,6 +2,8 @@
 #include "tcFrameSender.h"
 #include "tcScriptedPeer.h"
 
+#include "n8ref_frame_parser.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -14,53 +16,7 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-// The receive table read literally, one byte per step: the reference the fast parser must
-// match on any stream and any chunking.
-struct ReferenceParser {
-    int state = 0;
-    int length = 0;
-    int count = 0;
-    uint8_t buf[2048] = {};
-    std::vector<Bytes> frames;
-
-    void feed(const Bytes& bytes) {
-        for (uint8_t b : bytes)
-            step(b);
-    }
-    void step(uint8_t b) {
-        switch (state) {
-        case 0:
-            state = b == 0xA5 ? 1 : 0;
-            break;
-        case 1:
-            state = b == 0xA5 ? 2 : 0;
-            break;
-        case 2:
-            length = b;
-            state = 3;
-            break;
-        case 3:
-            length += 256 * b;
-            if (length < 6 || length > 2048) {
-                state = 0;
-                break;
-            }
-            buf[0] = buf[1] = 0xA5;
-            buf[2] = uint8_t(length);
-            buf[3] = uint8_t(length >> 8);
-            count = 4;
-            state = 4;
-            break;
-        default:
-            buf[count++] = b;
-            if (count == length) {
-                frames.emplace_back(buf, buf + length);
-                state = 0;
-            }
-            break;
-        }
-    }
-};
+using n8test::ReferenceParser;
 
 // Collects what a parser delivers.
 struct Collector {
