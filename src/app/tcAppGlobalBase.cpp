@@ -2,7 +2,7 @@
 
 #include "tcXmlIni.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -37,6 +37,15 @@ QString text_of(const QVariant& value, teSettingType type) {
     default:
         return value.toString();
     }
+}
+
+// The Qt INI key of a shared setting: a dotted name "section.key" is split at its first dot.
+QString shared_key(const char* name) {
+    QString key = name;
+    const int dot = key.indexOf('.');
+    if (dot >= 0)
+        key = key.left(dot) + "/" + key.mid(dot + 1);
+    return key;
 }
 
 // Converts a stored text to the type of the default, as the caller asked.
@@ -201,14 +210,8 @@ QVariant tcAppGlobalBase::read_setting(int id, const QVariant& def) {
         return def;
     tcMutexLocker guard(m_settings_lock);
     if (id == SETTING_NIC_ADDRESS) {
-        if (m_shared_store) {
-            QString name = key.key;
-            // A dotted key names "section.key" in the Qt INI file.
-            const int dot = name.indexOf('.');
-            if (dot >= 0)
-                name = name.left(dot) + "/" + name.mid(dot + 1);
-            return typed_like(m_shared_store->value(name, def).toString(), def);
-        }
+        if (m_shared_store)
+            return typed_like(m_shared_store->value(shared_key(key.key), def).toString(), def);
         qWarning().noquote() << QString::asprintf(
             "Warning: tcAppGlobalBase::read_setting - Reading %s from application specific "
             "store rather than global shared store.",
@@ -228,11 +231,7 @@ void tcAppGlobalBase::save_setting(int id, const QVariant& value) {
     const QString text = text_of(value, key.type);
     if (id == SETTING_NIC_ADDRESS) {
         if (m_shared_store) {
-            QString name = key.key;
-            const int dot = name.indexOf('.');
-            if (dot >= 0)
-                name = name.left(dot) + "/" + name.mid(dot + 1);
-            m_shared_store->setValue(name, text);
+            m_shared_store->setValue(shared_key(key.key), text);
             m_shared_store->sync();
             return;
         }
