@@ -1,10 +1,14 @@
 #include "tcAPBench.h"
 
-void tcAPBench::show_screen(int n) {
-    if (!has_screen(n))
+void tcAPBench::show_screen_page(int n, int page) {
+    if (!has_screen(n)) {
         n = HOME_SCREEN;
+        page = -1;
+    }
     switch_screen(n);
     m_screen = n;
+    if (m_switch_hook)
+        m_switch_hook(n, page);
 }
 
 void tcAPBench::on_load_failed() {
@@ -35,6 +39,10 @@ void tcAPBench::access_changed() {
     FOR_EACH_AP_GROUP(access_changed());
 }
 #undef FOR_EACH_AP_GROUP
+
+tcAP3Bench::~tcAP3Bench() {
+    unload();
+}
 
 tcBenchGroup* tcAP3Bench::screen(int n) const {
     auto it = m_screens.find(n);

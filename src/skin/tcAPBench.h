@@ -28,7 +28,12 @@ public:
 
     int current_screen() const { return m_screen; }
     // Shows screen n (an unknown number shows the home screen).
-    virtual void show_screen(int n);
+    virtual void show_screen(int n) { show_screen_page(n, -1); }
+    // The same, then selects page p of screen n when p >= 0 and screen n exists.
+    void show_screen_page(int n, int page);
+    // The control-screen layer does the switching through this hook (empty: none).
+    using tfSwitchHook = std::function<void(int n, int page)>;
+    void set_switch_hook(tfSwitchHook hook) { m_switch_hook = std::move(hook); }
     // Whether a screen of that number exists; the base knows none.
     virtual bool has_screen(int n) const {
         (void)n;
@@ -46,6 +51,9 @@ protected:
     virtual void switch_screen(int n) { (void)n; }
 
     int m_screen = HOME_SCREEN;
+
+private:
+    tfSwitchHook m_switch_hook;
 };
 
 class tcAP3Bench : public tcAPBench {
@@ -55,6 +63,8 @@ public:
     using tfScreenFactory = std::function<void(tcAP3Bench& bench)>;
 
     explicit tcAP3Bench(QObject* parent = nullptr) : tcAPBench(parent) {}
+    // Unloads here, so that the screens it owns go while the whole bench still exists.
+    ~tcAP3Bench() override;
 
     void set_screen_factory(tfScreenFactory factory) { m_factory = std::move(factory); }
     // Screens by number (not owned); the factory enters them.

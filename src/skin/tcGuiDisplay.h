@@ -21,6 +21,9 @@ public:
     bool xml_child(tcBench& bench, const char* name, tsXmlAttrs attrs) override;
 
     void set_display_state(int state);
+    // Whether a double click calls the double-click hook (the skin's "dclickable").
+    void set_dclickable(bool on) { m_d.dclickable = on; }
+    bool dclickable() const { return m_d.dclickable; }
     int display_state() const { return m_state; }
     void set_maxchars(int n) {
         m_d.maxchars = n < 0 ? 0 : n > 1024 ? 1024 : n;

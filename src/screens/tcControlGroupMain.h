@@ -1,0 +1,66 @@
+#pragma once
+// The main frame ("FLOW_MAIN", always shown): navigation buttons, status displays, preset
+// buttons, window buttons and the on-line check box. Navigation goes through the bench's
+// show screen with page -1; the window operations leave as signals for the main window.
+//
+// Thread contract: GUI thread.
+
+#include "tcN8GuiControlGroup.h"
+
+class tcControlGroupMain : public tcN8GuiControlGroup {
+    Q_OBJECT
+public:
+    static constexpr const char* SCREEN_NAME = "FLOW_MAIN";
+    enum teId {
+        MAIN_FREE_DRAW = 1304,
+        SYS_ABOUT_BTN,
+        SYS_MINIMIZE_BTN,
+        SYS_POS_LT_BTN,
+        SYS_POS_RT_BTN,
+        SYS_EXIT_BTN,
+        FLOW_HOME_BTN,
+        FLOW_INP_BTN,
+        FLOW_PEQ_BTN,
+        FLOW_AGC_BTN,
+        FLOW_MBLIM_BTN,
+        FLOW_FM_CLIP_BTN,
+        FLOW_MPX_BTN,
+        FLOW_RDS_BTN,
+        FLOW_HDLIM_BTN,
+        FLOW_SYS_BTN,
+        FLOW_LOG_BTN,
+        SAVE_BTN,
+        TAKE_BTN,
+        PRESETS_BTN,
+        SCHEDULER_BTN,
+        DEVICES_BTN,
+        STAT_ONLINE_DSPY,
+        STAT_DEVICE_DSPY,
+        STAT_PRESET_DSPY,
+        ONLINE_CHK, // 1329
+    };
+    // The global whose change selects the analysis view.
+    static constexpr uint16_t GLOBAL_ANALYSIS = 517;
+
+    tcControlGroupMain(tcAP3Bench& bench, const tsScreenContext& ctx);
+
+    void setup() override;
+
+    // --- for the main window ----------------------------------------------------------------
+    void set_device_text(const QString& text);
+    // state: display state (0 normal, 1 error, 2 warning).
+    void set_online_text(const QString& text, int state);
+    void set_preset_text(const QString& text, int state);
+    // Shows the on-line state without storing the option or emitting sig_online.
+    void set_online_check(bool on);
+
+    // Lights the navigation button of screen n and unlights the others.
+    void light_nav(int screen);
+    // The navigation button of a screen number (0 when none).
+    static int nav_button(int screen);
+
+    void button_push_callback(int id, QPoint point) override;
+    void display_click_callback(int id) override;
+    void check_value_changed(int id, int state) override;
+    void global_changed(int id) override;
+};

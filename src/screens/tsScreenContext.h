@@ -1,0 +1,36 @@
+#pragma once
+// What the control screens need from the application, handed in when they are created (the
+// screens include nothing of the application layer). Every member may be left empty: a null
+// map makes every value operation do nothing, an empty access check grants, empty option
+// functions read 7 (home) and store nothing.
+//
+// Thread contract: GUI thread; the functions are called from the screens' event handlers.
+
+#include <functional>
+
+class tcGSVmapBase;
+class tcSgMaps;
+
+// Access classes and modes of the access check.
+enum teAccessClass { ACCESS_NONE = 0, ACCESS_PROCESSING = 1, ACCESS_OUTPUT = 2, ACCESS_EITHER = 3 };
+enum teAccessMode { ACCESS_SCREEN = 0, ACCESS_DIALOG = 1, ACCESS_DIALOG_READONLY = 2 };
+
+struct tsScreenContext {
+    // The value door for every parameter (not owned; outlives the screens).
+    tcGSVmapBase* map = nullptr;
+    // The tweeker definitions (not owned); null leaves every tweeker uninitialised.
+    const tcSgMaps* sg = nullptr;
+    // Granted or not for an access class (teAccessClass) in a mode (teAccessMode).
+    std::function<bool(int cls, int mode)> access_check;
+    // Whether a class is locked now, without asking for a password (revocation); empty: never.
+    std::function<bool(int cls)> class_locked;
+    // The application's "ONLINE" option (ONLINE_CHK stores it).
+    std::function<void(bool on)> set_online_option;
+    // The application's "CONTROL" option: the screen shown at start, written back at unload.
+    std::function<int()> control_option;
+    std::function<void(int screen)> set_control_option;
+
+    bool access(int cls, int mode) const { return !access_check || access_check(cls, mode); }
+    bool locked(int cls) const { return class_locked && class_locked(cls); }
+    int start_screen() const { return control_option ? control_option() : 7; }
+};
