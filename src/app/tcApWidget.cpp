@@ -1,36 +1,896 @@
 #include "tcApWidget.h"
 
+#include "tcAPBench.h"
+#include "tcActionLog.h"
+#include "tcApIfaceN8.h"
 #include "tcAppGlobal.h"
-
+#include "tcControlGroupMain.h"
+#include "tcDeviceList.h"
+#include "tcDevicesDlg.h"
+#include "tcFilePathsDlg.h"
+#include "tcGSVmap.h"
+#include "tcGUIBenchObject.h"
+#include "tcGlobals.h"
+#include "tcGuiMeter.h"
+#include "tcGuiScaleDlg.h"
+#include "tcLiveSettings.h"
+#include "tcLiveSettingsDirty.h"
+#include "tcMeterRecv.h"
+#include "tcScreenFactory.h"
+#include "tcSettings.h"
 #include "tcSgMaps.h"
+#include "tcSplash.h"
+#include "tcThread.h"
+#include "tcTouchy.h"
+#include "tcVersionDlg.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
-#include <QMessageBox>
-#include <QPalette>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QTextStream>
 #include <QTimer>
+#include <cstring>
 
-tcApWidget::tcApWidget(QWidget* parent) : QMainWindow(parent) {
-    // The skinned surface is 1280 x 800; the window opens at that size.
-    resize(1280, 800);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0x14, 0x16, 0x1a));
-    setPalette(pal);
-    setAutoFillBackground(true);
+namespace {
+constexpr uint16_t GLOBAL_PROC_PSWD = 0x0400;
+constexpr uint16_t GLOBAL_OUTP_PSWD = 0x0401;
+constexpr uint32_t FOLLOW_GROUP_BITS = 0x3F;
+
+uint32_t read_u32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+} // namespace
+
+tcApWidget::tcApWidget(QWidget* parent) : tcGQGuiWidget(new tcAP3Bench, parent) {
+    take_bench();
+    m_bench = static_cast<tcAP3Bench*>(bench());
+    // The meters strip draws up to eight bars per meter.
+    tcGuiMeter::set_max_chans(8);
+    tcTouchy::set_colour_source(m_bench);
+    m_status_text[0] = "OffLine ";
+    m_status_text[1] = "--------";
+    m_status_text[2] = "--------";
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    m_bench->set_log_path(QDir::current().filePath("skinfile.log"));
+    m_bench->set_screen_factory([this](tcAP3Bench& b) { create_screens(b); });
+    set_context_menu([this](QPoint global) {
+        if (m_menu)
+            m_menu->popup(global);
+    });
+    // Package installation runs once the event loop runs (the package issue fills it).
+    connect(this, &tcApWidget::sig_preset_pkg_install, this, &tcApWidget::slot_preset_pkg_install,
+            Qt::QueuedConnection);
+    emit sig_preset_pkg_install();
 }
 
-tcApWidget::~tcApWidget() = default;
+tcApWidget::~tcApWidget() {
+    m_closing = true;
+    stop_timers();
+    delete_iface();
+    if (m_meters)
+        m_meters->stop();
+}
 
-void tcApWidget::startup(const QStringList& /*args*/) {
+bool tcApWidget::shutting_down() const {
+    const tcAppGlobal* g = app_global();
+    return m_closing || !g || g->shutting_down();
+}
+
+// --- start-up -----------------------------------------------------------------------------
+
+void tcApWidget::startup(const QStringList& args) {
+    tcAppGlobal* g = app_global();
     setWindowTitle(WINDOW_TITLE);
+    setWindowIcon(QIcon(":/Resources/tarven_vee.png"));
+    clear_version();
+    if (g) {
+        const uint8_t zero[6] = {};
+        g->set_coproc_mac(zero);
+    }
+    build_menu();
+    make_connections();
+    for (int line = 1; line <= 3; ++line)
+        set_status(line, m_status_text[line - 1], 0);
+
+    m_meters = std::make_unique<tcMeterRecv>(m_meter_cfg);
+    set_state(CONN_INITIAL);
+
+    if (g) {
+        m_devices = std::make_unique<tcDeviceList>(g->map_dir());
+        m_devices->load();
+        select_startup_device(args);
+    }
+
+    const int periods[] = {METER_MS, ANIMATE_MS, PING_MS, CRC_MS};
+    void (tcApWidget::*handlers[])() = {&tcApWidget::slot_meter_timer,
+                                        &tcApWidget::slot_animate_timer,
+                                        &tcApWidget::slot_ping_timer, &tcApWidget::slot_crc_check};
+    for (int i = 0; i < 4; ++i) {
+        auto* t = new QTimer(this);
+        t->setInterval(periods[i]);
+        connect(t, &QTimer::timeout, this, handlers[i]);
+        t->start();
+        m_timers.push_back(t);
+    }
+    emit sig_startup_connect();
+}
+
+void tcApWidget::select_startup_device(const QStringList& /*args*/) {
+    tcAppGlobal* g = app_global();
+    const QString devname = g->devname_option();
+    if (!devname.isEmpty()) {
+        tsDevice* rec = m_devices->find(devname);
+        QString address = g->devip_option();
+        if (!rec) {
+            tsDevice d;
+            d.name = devname;
+            if (!address.isEmpty())
+                d.ip_addr = address;
+            const int rc = m_devices->add(d);
+            if (rc != tcDeviceList::DEV_OK && rc != tcDeviceList::DEV_WRITE_FAILED)
+                qWarning().noquote() << "Device" << devname << "cannot be stored (" << rc
+                                     << "); it is used for this run only";
+            rec = m_devices->find(d.name);
+        }
+        if (rec) {
+            m_devices->select(rec->name);
+            address = rec->ip_addr;
+        }
+        if (!address.isEmpty())
+            g->set_coproc_address(address);
+        set_status(2, devname, 0);
+        m_online = true;
+        g->set_online(true);
+        return;
+    }
+    const QString name = g->options().device_name;
+    if (tsDevice* rec = m_devices->select(name))
+        g->set_coproc_address(rec->ip_addr);
+    set_status(2, name, 0);
+    m_online = g->options().online;
+}
+
+void tcApWidget::build_menu() {
+    m_menu = new QMenu(this);
+    tcAppGlobal* g = app_global();
+    QMenu* view = m_menu->addMenu("View");
+    connect(view->addAction("About..."), &QAction::triggered, this, &tcApWidget::slot_about);
+    connect(view->addAction("File Paths..."), &QAction::triggered, this,
+            &tcApWidget::slot_show_folder_paths);
+    connect(view->addAction("Exit"), &QAction::triggered, this, &tcApWidget::sig_exit_app);
+
+    QMenu* setup = m_menu->addMenu("Setup");
+    connect(setup->addAction("Set NIC..."), &QAction::triggered, this, &tcApWidget::slot_setnic);
+    if (g && (g->factory_guru() || g->factory_torvex() || g->factory_tech()))
+        connect(setup->addAction("Choose Skin..."), &QAction::triggered, this,
+                &tcApWidget::slot_choose_skin);
+    connect(setup->addAction("GUI Size..."), &QAction::triggered, this,
+            &tcApWidget::slot_gui_scale);
+
+    QMenu* hw = m_menu->addMenu("Hardware");
+    connect(hw->addAction("Devices..."), &QAction::triggered, this, &tcApWidget::slot_device_dlg);
+    m_online_action = hw->addAction("On-Line Mode...");
+    m_online_action->setCheckable(true);
+    connect(m_online_action, &QAction::triggered, this, &tcApWidget::slot_menu_on_line);
+    connect(hw->addAction("Version..."), &QAction::triggered, this, &tcApWidget::slot_version_dlg);
+    connect(hw->addAction("Update Co-Processor..."), &QAction::triggered, this,
+            &tcApWidget::slot_swup_dlg);
+    connect(hw->addAction("Update Left Front Panel..."), &QAction::triggered, this,
+            &tcApWidget::slot_do_lbn_left);
+    connect(hw->addAction("Update Right Front Panel..."), &QAction::triggered, this,
+            &tcApWidget::slot_do_lbn_right);
+
+    QMenu* presets = m_menu->addMenu("Presets");
+    connect(presets->addAction("Take..."), &QAction::triggered, this, &tcApWidget::slot_pset_take);
+    connect(presets->addAction("Save..."), &QAction::triggered, this, &tcApWidget::slot_pset_save);
+    connect(presets->addAction("Library..."), &QAction::triggered, this,
+            &tcApWidget::slot_preset_dlg);
+}
+
+QAction* tcApWidget::menu_action(const QString& text) const {
+    if (!m_menu)
+        return nullptr;
+    for (QAction* top : m_menu->actions()) {
+        if (!top->menu())
+            continue;
+        for (QAction* a : top->menu()->actions()) {
+            if (a->text() == text)
+                return a;
+        }
+    }
+    return nullptr;
+}
+
+void tcApWidget::make_connections() {
+    tcAppGlobal* g = app_global();
+    const auto q = Qt::QueuedConnection;
+    if (g) {
+        connect(g, &tcAppGlobal::sig_map_settings_dirty, this, &tcApWidget::slot_map_settings_dirty,
+                q);
+        connect(g, &tcAppGlobal::sig_gui_settings_dirty, this, &tcApWidget::slot_gui_settings_dirty,
+                q);
+        connect(g, &tcAppGlobal::sig_map_globals_dirty, this, &tcApWidget::slot_map_globals_dirty,
+                q);
+        connect(g, &tcAppGlobal::sig_gui_globals_dirty, this, &tcApWidget::slot_gui_globals_dirty,
+                q);
+        connect(g, &tcAppGlobal::sig_sgmap_version_update, this,
+                &tcApWidget::slot_sgmap_version_update, q);
+        connect(g, &tcAppGlobal::sig_do_setnic, this, &tcApWidget::slot_setnic,
+                Qt::DirectConnection);
+        connect(g, &tcAppGlobal::sig_close_app, this, &tcApWidget::slot_exitMenu, q);
+        // Meters draw their levels only while the link is up.
+        connect(
+            g, &tcAppGlobal::sig_coproc_connect, this,
+            [this](bool up) {
+                m_bench->set_link_up(up);
+                m_bench->coproc_connect(up);
+            },
+            q);
+    }
+    connect(this, &tcApWidget::sig_exit_app, this, &tcApWidget::slot_exitMenu, q);
+    connect(this, &tcApWidget::sig_openiface_error, this, &tcApWidget::slot_openiface_error, q);
+    connect(this, &tcApWidget::sig_connecting, this, &tcApWidget::slot_connecting, q);
+    connect(this, &tcApWidget::sig_connect, this, &tcApWidget::slot_connect, q);
+    connect(this, &tcApWidget::sig_connect_accepted, this, &tcApWidget::slot_connect_accepted, q);
+    connect(this, &tcApWidget::sig_connect_rejected, this, &tcApWidget::slot_connect_rejected, q);
+    connect(this, &tcApWidget::sig_iface_connCB_post, this, &tcApWidget::slot_iface_connCB_post, q);
+    connect(this, &tcApWidget::sig_disconnect, this, &tcApWidget::slot_disconnect, q);
+    connect(this, &tcApWidget::sig_crc_check, this, &tcApWidget::slot_crc_check, q);
+    connect(this, &tcApWidget::sig_startup_connect, this, &tcApWidget::slot_startup_connect, q);
+    connect(this, &tcApWidget::sig_send_gui_id, this, &tcApWidget::slot_send_gui_id, q);
+    connect(this, &tcApWidget::sig_request_meters, this, &tcApWidget::slot_request_meters, q);
+    connect(this, &tcApWidget::sig_set_analysis, this, &tcApWidget::slot_set_analysis, q);
+    connect(this, &tcApWidget::sig_summary_changed, this, [this] { m_bench->summary_changed(); });
+}
+
+// --- skin and screens -----------------------------------------------------------------------
+
+QString tcApWidget::skin_path_for(const QString& name, bool from_file) const {
+    if (!from_file)
+        return name;
+    const tcAppGlobal* g = app_global();
+    const QString folder = g ? g->skin_dir() : QDir::current().filePath("gp_skins");
+    if (name.endsWith(".xml", Qt::CaseInsensitive))
+        return QDir(folder).filePath(name);
+    return QDir(QDir(folder).filePath(name)).filePath("skin.xml");
+}
+
+void tcApWidget::log_skin(const QString& line) const {
+    qWarning().noquote() << line;
+    QFile f(m_bench->log_path());
+    if (f.open(QIODevice::Append | QIODevice::Text))
+        QTextStream(&f) << line << '\n';
+}
+
+int tcApWidget::load_skin(const QString& name, bool from_file) {
+    if (from_file && name.endsWith(".skin", Qt::CaseInsensitive)) {
+        // Packed skins are unpacked by the skin package support of a later version.
+        log_skin(QString("ERROR: Packed skin \"%1\" cannot be opened by this version").arg(name));
+        return -1;
+    }
+    const QString path = skin_path_for(name, from_file);
+    if (!QFileInfo::exists(path)) {
+        log_skin(QString("ERROR: Skin file \"%1\" not found").arg(path));
+        return -1;
+    }
+    m_bench->set_skin_path(path);
+    if (m_bench->load() != 0) {
+        log_skin(QString("ERROR: Skin \"%1\" failed to load").arg(path));
+        return -1;
+    }
+    m_skin_name = name;
+    m_skin_from_file = from_file;
+    return 0;
+}
+
+int tcApWidget::load_startup_skin() {
+    const tcAppGlobal* g = app_global();
+    const QString name = g ? g->options().skin_name : QString("default");
+    const bool from_file = g ? g->options().skin_file : true;
+    if (load_skin(name, from_file) == 0)
+        return 0;
+    log_skin(QString("WARNING: Falling back to the skin \"default\""));
+    if (load_skin("default", true) == 0)
+        return 1;
+    log_skin(QString("WARNING: Falling back to the built-in skin"));
+    if (load_skin(BUILTIN_SKIN, false) == 0)
+        return 2;
+    return -1;
+}
+
+void tcApWidget::create_screens(tcAP3Bench& bench) {
+    tcAppGlobal* g = app_global();
+    tsScreenContext ctx;
+    if (g) {
+        ctx.map = g->gsv_map();
+        ctx.sg = g->sg_maps_failed() ? nullptr : g->sg_maps();
+        ctx.control_option = [g] { return g->options().control; };
+        ctx.set_control_option = [](int screen) {
+            if (tcAppGlobal* gg = app_global())
+                gg->set_control(screen);
+        };
+        ctx.set_online_option = [](bool on) {
+            if (tcAppGlobal* gg = app_global())
+                gg->set_online(on);
+        };
+    }
+    m_bench_objects.clear();
+    for (tcGUIBenchObject* obj : ::create_screens(bench, ctx)) {
+        m_bench_objects.emplace_back(obj);
+        connect_bench_object(obj);
+        if (auto* main = qobject_cast<tcControlGroupMain*>(obj))
+            m_main_group = main;
+    }
+    // The new main screen shows the current status lines and on-line flag.
+    for (int line = 1; line <= 3; ++line)
+        set_status(line, m_status_text[line - 1], m_status_flag[line - 1]);
+    if (m_main_group)
+        m_main_group->set_online_check(m_online);
+}
+
+void tcApWidget::connect_bench_object(tcGUIBenchObject* obj) {
+    connect(obj, &tcGUIBenchObject::sig_exit_app, this, &tcApWidget::slot_exitMenu);
+    connect(obj, &tcGUIBenchObject::sig_about, this, &tcApWidget::slot_about);
+    connect(obj, &tcGUIBenchObject::sig_pset_take, this, &tcApWidget::slot_pset_take);
+    connect(obj, &tcGUIBenchObject::sig_choose_skin, this, &tcApWidget::slot_choose_skin);
+    connect(obj, &tcGUIBenchObject::sig_device_dlg, this, &tcApWidget::slot_device_dlg);
+    connect(obj, &tcGUIBenchObject::sig_set_analysis, this, &tcApWidget::sig_set_analysis);
+    connect(obj, &tcGUIBenchObject::sig_pset_save, this, &tcApWidget::slot_pset_save);
+    connect(obj, &tcGUIBenchObject::sig_online, this, &tcApWidget::slot_menu_on_line);
+    connect(obj, &tcGUIBenchObject::sig_minimize, this, &tcApWidget::slot_minimize);
+    connect(obj, &tcGUIBenchObject::sig_pos_lt, this, &tcApWidget::slot_pos_lt);
+    connect(obj, &tcGUIBenchObject::sig_pos_rt, this, &tcApWidget::slot_pos_rt);
+    connect(obj, &tcGUIBenchObject::sig_pset_dlg, this, &tcApWidget::slot_preset_dlg);
+}
+
+tcControlGroupMain* tcApWidget::main_group() const {
+    return m_main_group.data();
+}
+
+// --- status and state -----------------------------------------------------------------------
+
+QString tcApWidget::status_text(int line) const {
+    return line >= 1 && line <= 3 ? m_status_text[line - 1] : QString();
+}
+
+int tcApWidget::status_flag(int line) const {
+    return line >= 1 && line <= 3 ? m_status_flag[line - 1] : 0;
+}
+
+void tcApWidget::set_status(int line, const QString& text, int flag) {
+    if (line < 1 || line > 3)
+        return;
+    m_status_text[line - 1] = text;
+    m_status_flag[line - 1] = flag;
+    tcControlGroupMain* main = m_main_group.data();
+    if (!main)
+        return;
+    switch (line) {
+    case 1:
+        main->set_online_text(text, flag);
+        break;
+    case 2:
+        main->set_device_text(text);
+        break;
+    default:
+        main->set_preset_text(text, flag);
+        break;
+    }
+}
+
+void tcApWidget::set_state(int state) {
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit sig_state_changed(state);
+}
+
+void tcApWidget::clear_version() {
+    m_version = tcApMessages::tsVersionInfo();
+}
+
+// --- on-line mode and the processor interface -------------------------------------------------
+
+void tcApWidget::apply_online(bool on) {
+    m_online = on;
+    if (m_online_action)
+        m_online_action->setChecked(on);
+    if (m_main_group)
+        m_main_group->set_online_check(on);
+    if (tcAppGlobal* g = app_global())
+        g->set_online(on);
+    if (m_iface) {
+        delete_iface();
+        slot_disconnect();
+    }
+    if (on && m_bench->background() && !shutting_down()) {
+        set_state(CONN_TRYING);
+        emit sig_connecting();
+        create_iface();
+    } else if (!on) {
+        set_state(CONN_OFFLINE);
+        set_status(1, "Offline", 0);
+    }
+}
+
+void tcApWidget::create_iface() {
+    tcAppGlobal* g = app_global();
+    if (!g)
+        return;
+    const QByteArray address = g->coproc_address().toLatin1();
+    m_iface = std::make_unique<tcApIfaceN8>(*g, address.constData(), m_port, this,
+                                            &tcApWidget::iface_state_cb);
+    tcApIfaceN8* i = m_iface.get();
+    i->set_meter_receiver(m_meters.get());
+    const auto q = Qt::QueuedConnection;
+    connect(i, &tcApIface::sig_connect_accepted, this, &tcApWidget::sig_connect_accepted, q);
+    connect(i, &tcApIface::sig_connect_rejected, this, &tcApWidget::sig_connect_rejected, q);
+    connect(i, &tcApIface::sig_openiface_error, this, &tcApWidget::sig_openiface_error, q);
+    connect(i, &tcApIface::sig_summary_changed, this, &tcApWidget::sig_summary_changed, q);
+    // A settings report is the moment the modified flag can change.
+    connect(i, &tcApIface::sig_crc_check, this, &tcApWidget::slot_crc_check, q);
+    connect(
+        i, &tcApIface::sig_recv_version, this,
+        [this] {
+            if (m_iface)
+                m_version = m_iface->version_info();
+            emit sig_recv_version();
+        },
+        q);
+    i->start(TC_PRIORITY_ABOVE_NORMAL);
+}
+
+void tcApWidget::delete_iface() {
+    if (!m_iface)
+        return;
+    // Queued signals of the old interface must not reach us once it is gone.
+    disconnect(m_iface.get(), nullptr, this, nullptr);
+    m_iface.reset();
+}
+
+// Runs on the interface's receive thread: everything goes on by queued signals.
+void tcApWidget::iface_state_cb(void* user, int state) {
+    auto* w = static_cast<tcApWidget*>(user);
+    switch (state) {
+    case tcApIface::CONN_TRYING:
+        emit w->sig_connecting();
+        break;
+    case tcApIface::CONN_UP:
+        emit w->sig_connect();
+        emit w->sig_iface_connCB_post();
+        break;
+    default:
+        emit w->sig_disconnect();
+        emit w->sig_iface_connCB_post();
+        break;
+    }
+}
+
+void tcApWidget::slot_startup_connect() {
+    apply_online(m_online);
+}
+
+void tcApWidget::slot_menu_on_line() {
+    apply_online(!m_online);
+}
+
+void tcApWidget::slot_connecting() {
+    if (!m_iface)
+        return;
+    set_state(CONN_TRYING);
+    set_status(1, "Trying..", 2);
+}
+
+void tcApWidget::slot_connect() {
+    if (!m_iface)
+        return;
+    m_iface->send_events_request();
+    clear_version();
+    if (tcAppGlobal* g = app_global()) {
+        const uint8_t zero[6] = {};
+        g->set_coproc_mac(zero);
+    }
+    emit sig_recv_version();
+    emit sig_connect_accepted();
+}
+
+void tcApWidget::slot_connect_accepted() {
+    if (!m_iface)
+        return;
+    set_state(CONN_ONLINE);
+    set_status(1, "Online", 0);
+    emit sig_send_gui_id();
+    emit sig_request_meters();
+}
+
+void tcApWidget::slot_disconnect() {
+    clear_version();
+    if (tcAppGlobal* g = app_global()) {
+        const uint8_t zero[6] = {};
+        g->set_coproc_mac(zero);
+        g->clear_preset_summaries();
+    }
+    set_state(CONN_OFFLINE);
+    set_status(1, "Offline", m_online ? 1 : 0);
+    // No stale levels or lamps while off line.
+    m_bench->bench_reset();
+    emit sig_recv_version();
+    emit sig_summary_changed();
+}
+
+void tcApWidget::slot_iface_connCB_post() {}
+
+void tcApWidget::slot_connect_rejected() {
+    if (!m_iface)
+        return;
+    quint32 crc = 0;
+    if (!touchy_password(this, "Login Password", crc)) {
+        apply_online(false);
+        set_status(1, "Rejected", 1);
+        return;
+    }
+    if (!m_iface)
+        return;
+    set_state(CONN_PENDING);
+    set_status(1, "Pending", 2);
+    m_iface->send_access_request(crc);
+}
+
+void tcApWidget::slot_openiface_error(QString text) {
+    touchy_warning(this, "Error Connecting", text);
+}
+
+void tcApWidget::slot_send_gui_id() {
+    if (m_iface)
+        m_iface->send_gui_id();
+}
+
+void tcApWidget::slot_request_meters() {
+    if (m_iface && m_meters)
+        m_iface->send_meters_request(m_meters->next_request());
+}
+
+// --- timers -------------------------------------------------------------------------------
+
+void tcApWidget::slot_meter_timer() {
+    if (m_state != CONN_ONLINE || !m_meters)
+        return;
+    const int length = m_meters->take(m_meter_buf.data());
+    if (length > 0)
+        process_meters(m_meter_buf.data(), length);
+}
+
+void tcApWidget::process_meters(const uint8_t* msg, int length) {
+    if (length < 48)
+        return;
+    tsProcClock clock;
+    clock.year = msg[20];
+    clock.month = msg[21];
+    clock.day = msg[22];
+    clock.hour = msg[24];
+    clock.minute = msg[25];
+    clock.second = msg[26];
+    clock.synchronised = msg[35] != 0;
+    clock.sync_value = read_u32(msg + 36);
+    clock.status_word = read_u32(msg + 40);
+    if (tcAppGlobal* g = app_global()) {
+        if (g->set_proc_clock(clock))
+            emit sig_ap_clock();
+    }
+    m_bench->status_update(msg);
+    ++m_meter_count;
+}
+
+void tcApWidget::slot_animate_timer() {
+    m_bench->objects_tick();
+}
+
+void tcApWidget::slot_ping_timer() {
+    if (m_iface)
+        m_iface->send_ping();
+}
+
+void tcApWidget::slot_crc_check() {
+    tcAppGlobal* g = app_global();
+    if (!g)
+        return;
+    tcLiveSettings* live = g->live_settings();
+    if (m_state == CONN_ONLINE && live) {
+        tsPresetSummary summary;
+        if (live->get_summary(0, &summary) == 0) {
+            const tsSettingsCrcs crcs = live->settings(0)->crcs();
+            bool modified = crcs.normal.crc != summary.normal_crc;
+            const GLOBALS* globals = g->globals_record();
+            const uint32_t follow =
+                globals && globals->follow_flags() ? globals->follow_flags()->get_value() : 0;
+            if (follow & FOLLOW_GROUP_BITS)
+                modified = modified || crcs.follow.crc != summary.follow_crc;
+            char name[tsPresetSummary::NAME_LEN + 1];
+            summary.name_text(name);
+            set_status(3, QString::fromLatin1(name), modified ? 1 : 0);
+        }
+    }
+    // Access lifetimes: each runs out once.
+    if (g->proc_pswd_timer().enabled() && g->proc_pswd_timer().expired()) {
+        g->proc_pswd_timer().stop();
+        emit g->sig_proc_pswd_timeout();
+    }
+    if (g->outp_pswd_timer().enabled() && g->outp_pswd_timer().expired()) {
+        g->outp_pswd_timer().stop();
+        emit g->sig_outp_pswd_timeout();
+    }
+}
+
+void tcApWidget::stop_timers() {
+    for (QTimer* t : m_timers)
+        t->stop();
+}
+
+// --- dirty walks ----------------------------------------------------------------------------
+
+void tcApWidget::slot_map_settings_dirty(int channel) {
+    if (channel == 0 && m_iface && !shutting_down())
+        m_iface->send_settings();
+}
+
+void tcApWidget::slot_map_globals_dirty() {
+    if (m_iface && !shutting_down())
+        m_iface->send_globals();
+}
+
+void tcApWidget::slot_gui_settings_dirty(int channel) {
+    tcAppGlobal* g = app_global();
+    if (channel != 0 || !g || !g->gui_settings_dirty())
+        return;
+    for (uint16_t id : g->gui_settings_dirty()->take_all(0))
+        m_bench->setting_changed(id, 0);
+}
+
+void tcApWidget::slot_gui_globals_dirty() {
+    tcAppGlobal* g = app_global();
+    if (!g || !g->gui_globals_dirty())
+        return;
+    const std::vector<uint16_t> ids = g->gui_globals_dirty()->take_all(0);
+    if (!m_devices || !m_devices->selected())
+        return;
+    for (uint16_t id : ids) {
+        m_bench->global_changed(id);
+        if (id == GLOBAL_PROC_PSWD)
+            emit g->sig_proc_pswd_changed();
+        else if (id == GLOBAL_OUTP_PSWD)
+            emit g->sig_outp_pswd_changed();
+    }
+}
+
+void tcApWidget::slot_sgmap_version_update(int channel, int version) {
+    tcAppGlobal* g = app_global();
+    if (channel != 0 || !g || !g->live_settings())
+        return;
+    tcLiveSettings* live = g->live_settings();
+    if (live->map_version(0) == uint16_t(version))
+        return;
+    live->store_map_version(0, uint16_t(version));
+    if (m_iface)
+        m_iface->send_sgmap_version_msg(uint16_t(version));
+}
+
+// --- menus and dialogs ------------------------------------------------------------------------
+
+void tcApWidget::not_available(const QString& what) {
+    touchy_information(this, what, what + " is not available in this version yet.");
+}
+
+void tcApWidget::slot_about() {
+    auto* splash = new tcSplash(this);
+    splash->setAttribute(Qt::WA_DeleteOnClose);
+    splash->show();
+}
+
+void tcApWidget::slot_show_folder_paths() {
+    tcAppGlobal* g = app_global();
+    if (!g)
+        return;
+    const tsDevice* dev = m_devices ? m_devices->selected() : nullptr;
+    const tcSgMaps* maps = g->sg_maps();
+    std::vector<tcFilePathsDlg::tsRow> rows = {
+        {"Application Folder:", g->app_dir()},
+        {"Skin Folder:", g->skin_dir()},
+        {"Presets Folder:", g->pset_dir()},
+        {"Device Folder:", g->map_dir()},
+        {"Current Device File:", dev ? dev->file : QString()},
+        {"Application INI File:", QDir(g->data_dir()).filePath("n8pro.ini")},
+        {"Analysis INI File:", QDir(g->data_dir()).filePath("n8pro_analysis.ini")},
+        {"Analysis Config File:", QDir(g->data_dir()).filePath("n8pro_analysis_cfg.ini")},
+        {"SG MAP File:", maps ? maps->map_path() : QString()},
+    };
+    tcFilePathsDlg dlg(rows, this);
+    dlg.exec();
+}
+
+void tcApWidget::slot_version_dlg() {
+    if (m_state != CONN_ONLINE || !m_iface)
+        return;
+    tcVersionDlg dlg(this);
+    QMetaObject::Connection c = connect(this, &tcApWidget::sig_recv_version, &dlg, [this, &dlg] {
+        const tcAppGlobal* g = app_global();
+        QString mac;
+        if (g) {
+            const auto m = g->coproc_mac();
+            mac = QString::asprintf("%02X:%02X:%02X:%02X:%02X:%02X", m[0], m[1], m[2], m[3], m[4],
+                                    m[5]);
+        }
+        dlg.show_version(m_version, mac);
+    });
+    m_iface->send_version_request();
+    dlg.exec();
+    disconnect(c);
+}
+
+void tcApWidget::slot_gui_scale() {
+    tcAppGlobal* g = app_global();
+    const QSize native = m_bench->bench_size().isEmpty() ? QSize(1280, 800) : m_bench->bench_size();
+    tcGuiScaleDlg dlg(native, this);
+    dlg.preselect(m_bench->scale_x(), m_bench->scale_y());
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    double x = 1.0, y = 1.0;
+    dlg.chosen_factors(&x, &y);
+    if (g)
+        g->set_gui_scale(x, y);
+    m_bench->set_scale(x, y);
+    resize(m_bench->scaled_size());
+    update();
+}
+
+void tcApWidget::slot_device_dlg() {
+    if (!m_devices)
+        return;
+    tcDevicesDlg dlg(*m_devices, this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    const QString chosen = dlg.chosen_name();
+    if (!chosen.isEmpty())
+        choose_device(chosen);
+}
+
+void tcApWidget::choose_device(const QString& name) {
+    tcAppGlobal* g = app_global();
+    if (!g || !m_devices)
+        return;
+    tsDevice* rec = m_devices->select(name);
+    if (!rec)
+        return;
+    const bool was_up = m_iface != nullptr;
+    if (was_up) {
+        delete_iface();
+        slot_disconnect();
+    }
+    g->set_coproc_address(rec->ip_addr);
+    emit g->sig_netinfo_changed();
+    g->set_device_name(rec->name);
+    set_status(2, rec->name, 0);
+    if (was_up && m_online) {
+        set_state(CONN_TRYING);
+        emit sig_connecting();
+        create_iface();
+    }
+}
+
+int tcApWidget::propose_save_slot(const std::function<tsPresetSummary(int)>& summary) {
+    int unlocked = -1;
+    for (int slot = 0; slot < tsPresetSummary::NUM_SLOTS; ++slot) {
+        const tsPresetSummary s = summary(slot);
+        if (!s.valid)
+            return slot;
+        if (unlocked < 0 && s.lock == tsPresetSummary::UNLOCKED)
+            unlocked = slot;
+    }
+    return unlocked;
+}
+
+void tcApWidget::slot_pset_save() {
+    tcAppGlobal* g = app_global();
+    if (!m_online || m_state != CONN_ONLINE || !g)
+        return;
+    const int slot = propose_save_slot([g](int s) { return g->preset_summary(s); });
+    if (slot < 0) {
+        touchy_information(this, "Save preset",
+                           "Unable to save preset. There are no empty unlocked preset entries "
+                           "available.");
+        return;
+    }
+    touchy_information(this, "Save preset",
+                       QString::asprintf("Saving to slot %03d is not available in this version "
+                                         "yet.",
+                                         slot + 1));
+}
+
+void tcApWidget::slot_pset_take() {
+    if (!m_online || m_state != CONN_ONLINE)
+        return;
+    not_available("Preset Take");
+}
+
+void tcApWidget::slot_preset_dlg() {
+    not_available("Preset Library");
+}
+
+void tcApWidget::slot_preset_pkg_install() {}
+
+void tcApWidget::slot_choose_skin() {
+    not_available("Choose Skin");
+}
+
+void tcApWidget::slot_setnic() {
+    not_available("Set NIC");
+}
+
+void tcApWidget::slot_swup_dlg() {
+    not_available("Update Co-Processor");
+}
+
+void tcApWidget::slot_do_lbn_left() {
+    not_available("Update Left Front Panel");
+}
+
+void tcApWidget::slot_do_lbn_right() {
+    not_available("Update Right Front Panel");
+}
+
+void tcApWidget::slot_set_analysis(int type, int dirty_src) {
+    Q_UNUSED(type);
+    Q_UNUSED(dirty_src);
+}
+
+// --- window placement and exit ----------------------------------------------------------------
+
+void tcApWidget::slot_minimize() {
+    showMinimized();
+}
+
+static QRect available_at(const QWidget* w, QPoint bench_point) {
+    const QScreen* s = QGuiApplication::screenAt(w->mapToGlobal(bench_point));
+    if (!s)
+        s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect();
+}
+
+void tcApWidget::slot_pos_lt(QPoint point) {
+    const QRect area = available_at(this, point);
+    move(area.topLeft());
+}
+
+void tcApWidget::slot_pos_rt(QPoint point) {
+    const QRect area = available_at(this, point);
+    move(area.right() + 1 - frameGeometry().width(), area.top());
+}
+
+void tcApWidget::slot_exitMenu() {
+    if (tcAppGlobal* g = app_global())
+        g->set_shutting_down();
+    QApplication::closeAllWindows();
 }
 
 void tcApWidget::closeEvent(QCloseEvent* event) {
+    m_closing = true;
     // From here on nothing is sent and receive handlers return at once.
     if (tcAppGlobal* g = app_global())
         g->set_shutting_down();
+    stop_timers();
+    delete_iface();
+    if (m_meters)
+        m_meters->stop();
     event->accept();
 }
+
+// --- AP3Widget ------------------------------------------------------------------------------
 
 AP3Widget::AP3Widget(QWidget* parent) : tcApWidget(parent) {}
 
@@ -53,5 +913,5 @@ void AP3Widget::startup(const QStringList& args) {
     // A rendering run has nobody to answer a box.
     if (args.contains("--screenshot"))
         return;
-    QTimer::singleShot(0, this, [this, text] { QMessageBox::critical(this, "ERROR", text); });
+    QTimer::singleShot(0, this, [this, text] { touchy_warning(this, "ERROR", text); });
 }

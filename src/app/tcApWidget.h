@@ -1,23 +1,216 @@
 #pragma once
-// The main window. tcApWidget holds what every product's remote app shares; AP3Widget is the
-// class start-up creates. The skinned surface, menus and connection lifecycle join here.
+// The main window: the skinned surface itself (the window is the bench widget), the processor
+// interface while on line, the connection state shown to the user, the four periodic timers,
+// the dirty walks between the settings model, the processor and the screens, and the popup
+// menu that opens every dialog. tcApWidget holds what every product's remote app shares;
+// AP3Widget is the class start-up creates and adds the settings-to-GUI map.
+//
+// Thread contract: GUI thread only. The processor interface's state callback and signals come
+// from its receive thread and are queued here; meters come through the meter receiver's
+// locked hand-over buffer.
 
-#include <QMainWindow>
+#include "tcApMessages.h"
+#include "tcGQGuiWidget.h"
+#include "tcMeterRecv.h"
+#include "tsPresetSummary.h"
+
+#include <QPointer>
 #include <QStringList>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
 
-class tcApWidget : public QMainWindow {
+class QAction;
+class QMenu;
+class QTimer;
+class tcAP3Bench;
+class tcApIfaceN8;
+class tcControlGroupMain;
+class tcDeviceList;
+class tcGUIBenchObject;
+struct tsDevice;
+
+class tcApWidget : public tcGQGuiWidget {
     Q_OBJECT
 public:
     static constexpr const char* WINDOW_TITLE = "Solvane N8 Remote App";
+    static constexpr const char* BUILTIN_SKIN = ":/skins/default/skin.xml";
+
+    enum teConnState : int {
+        CONN_INITIAL = 0,
+        CONN_TRYING = 1,
+        CONN_PENDING = 2,
+        CONN_ONLINE = 3,
+        CONN_OFFLINE = 4,
+    };
+    static constexpr int METER_MS = 101;
+    static constexpr int ANIMATE_MS = 100;
+    static constexpr int PING_MS = 15000;
+    static constexpr int CRC_MS = 1000;
 
     explicit tcApWidget(QWidget* parent = nullptr);
     ~tcApWidget() override;
 
-    // Start-up operation: command-line device options, window title and menus.
+    // Where the processor interface connects and how the meter receiver listens; both are
+    // read by startup() and when the interface is created. Tests and tools change them.
+    void set_coproc_port(uint16_t port) { m_port = port; }
+    void set_meter_config(const tcMeterRecv::tsConfig& config) { m_meter_cfg = config; }
+
+    // Start-up: device options of the command line, title, menus, connections, status lines,
+    // meter receiver, device selection, timers; queues the on-line start.
     virtual void startup(const QStringList& args);
+
+    // --- skin -----------------------------------------------------------------------------
+    // Loads a skin: from_file names a folder (or "<name>/skin.xml") in the skins folder,
+    // otherwise name is a skin file path (a resource path for the built-in skin). 0 or −1.
+    int load_skin(const QString& name, bool from_file);
+    // The start-up chain: the configured skin, else the "default" folder, else the built-in
+    // skin. Answers 0, 1 or 2 for the one that loaded, −1 when none did. Every failure is in
+    // "skinfile.log".
+    int load_startup_skin();
+    QString skin_path_for(const QString& name, bool from_file) const;
+    tcAP3Bench* ap_bench() const { return m_bench; }
+
+    // --- state (for the screens, dialogs and tests) ----------------------------------------
+    int conn_state() const { return m_state; }
+    bool online_mode() const { return m_online; }
+    // Status lines 1..3: text and flag.
+    QString status_text(int line) const;
+    int status_flag(int line) const;
+    tcApIfaceN8* iface() const { return m_iface.get(); }
+    tcMeterRecv* meter_recv() const { return m_meters.get(); }
+    tcDeviceList* devices() const { return m_devices.get(); }
+    tcControlGroupMain* main_group() const;
+    QMenu* popup_menu() const { return m_menu; }
+    // The menu entry with that text, null when absent.
+    QAction* menu_action(const QString& text) const;
+    const tcApMessages::tsVersionInfo& version_info() const { return m_version; }
+    // Number of meter messages handed to the screens; for tests and measurements.
+    uint64_t meter_messages() const { return m_meter_count; }
+
+    // The slot "Save..." proposes: the first slot not in use, else the first not locked; −1
+    // when every slot is in use and locked.
+    static int propose_save_slot(const std::function<tsPresetSummary(int slot)>& summary);
+
+    // A device chosen in the devices dialog: off line if on line, select it and take its
+    // address, back on line; save the choice and show the name.
+    void choose_device(const QString& name);
+
+signals:
+    void sig_exit_app();
+    void sig_crc_check();
+    void sig_connecting();
+    void sig_connect();
+    void sig_connect_accepted();
+    void sig_connect_rejected();
+    void sig_openiface_error(QString text);
+    void sig_iface_connCB_post();
+    void sig_disconnect();
+    void sig_summary_changed();
+    void sig_recv_version();
+    void sig_recv_fpguiinfo();
+    void sig_preset_pkg_install();
+    void sig_startup_connect();
+    void sig_new_events();
+    void sig_ap_clock();
+    void sig_send_gui_id();
+    void sig_request_meters();
+    void sig_ptree_change();
+    void sig_set_analysis(int type, int dirty_src);
+    void sig_focus_cgroup();
+    void sig_focus_none();
+    // The connection state changed (tests and the status displays follow it).
+    void sig_state_changed(int state);
+
+public slots:
+    void slot_exitMenu();
+    void slot_minimize();
+    void slot_pos_rt(QPoint point);
+    void slot_pos_lt(QPoint point);
+    void slot_about();
+    void slot_gui_settings_dirty(int channel);
+    void slot_map_settings_dirty(int channel);
+    void slot_gui_globals_dirty();
+    void slot_map_globals_dirty();
+    void slot_openiface_error(QString text);
+    void slot_version_dlg();
+    void slot_swup_dlg();
+    void slot_do_lbn_left();
+    void slot_do_lbn_right();
+    void slot_pset_take();
+    void slot_pset_save();
+    void slot_preset_dlg();
+    void slot_device_dlg();
+    void slot_choose_skin();
+    void slot_setnic();
+    void slot_gui_scale();
+    void slot_iface_connCB_post();
+    void slot_connecting();
+    void slot_connect();
+    void slot_disconnect();
+    void slot_connect_rejected();
+    void slot_connect_accepted();
+    void slot_menu_on_line();
+    void slot_meter_timer();
+    void slot_animate_timer();
+    void slot_ping_timer();
+    void slot_crc_check();
+    void slot_preset_pkg_install();
+    void slot_startup_connect();
+    void slot_send_gui_id();
+    void slot_request_meters();
+    void slot_sgmap_version_update(int channel, int version);
+    void slot_set_analysis(int type, int dirty_src);
+    void slot_show_folder_paths();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // One meter message in state 3: clock, status, hand-off to the screens.
+    virtual void process_meters(const uint8_t* msg, int length);
+    // Applies the on-line flag: store and show it, drop the interface, connect when on.
+    void apply_online(bool on);
+    void set_state(int state);
+    void set_status(int line, const QString& text, int flag);
+    // Says that a function arrives with a later version.
+    void not_available(const QString& what);
+    bool shutting_down() const;
+
+private:
+    static void iface_state_cb(void* user, int state);
+    void build_menu();
+    void make_connections();
+    void create_screens(tcAP3Bench& bench);
+    void connect_bench_object(tcGUIBenchObject* obj);
+    void select_startup_device(const QStringList& args);
+    void create_iface();
+    void delete_iface();
+    void clear_version();
+    void stop_timers();
+    void log_skin(const QString& line) const;
+
+    tcAP3Bench* m_bench = nullptr; // owned through tcGQGuiWidget::take_bench()
+    std::unique_ptr<tcApIfaceN8> m_iface;
+    std::unique_ptr<tcMeterRecv> m_meters;
+    std::unique_ptr<tcDeviceList> m_devices;
+    QMenu* m_menu = nullptr;
+    QAction* m_online_action = nullptr;
+    std::vector<QTimer*> m_timers; // meter, animate, ping, CRC
+    std::vector<QPointer<tcGUIBenchObject>> m_bench_objects;
+    QPointer<tcControlGroupMain> m_main_group;
+
+    uint16_t m_port = 55907;
+    tcMeterRecv::tsConfig m_meter_cfg;
+    int m_state = CONN_INITIAL;
+    bool m_online = false;
+    bool m_closing = false;
+    QString m_status_text[3];
+    int m_status_flag[3] = {0, 0, 0};
+    tcApMessages::tsVersionInfo m_version;
+    QString m_skin_name;
+    bool m_skin_from_file = true;
+    std::array<uint8_t, 1168> m_meter_buf{};
+    uint64_t m_meter_count = 0;
 };
 
 class AP3Widget : public tcApWidget {

@@ -203,6 +203,18 @@ void tcAppGlobalTarven::sgmap_version_update(int channel, int version) {
     emit sig_sgmap_version_update(channel, version);
 }
 
+bool tcAppGlobalTarven::set_proc_clock(const tsProcClock& clock) {
+    tcMutexLocker guard(m_net_lock);
+    const bool changed = !m_proc_clock.same_time(clock);
+    m_proc_clock = clock;
+    return changed;
+}
+
+tsProcClock tcAppGlobalTarven::proc_clock() const {
+    tcMutexLocker guard(m_net_lock);
+    return m_proc_clock;
+}
+
 void tcAppGlobalTarven::set_coproc_mac(const uint8_t mac[6]) {
     {
         tcMutexLocker guard(m_net_lock);

@@ -45,6 +45,24 @@ enum teSettingId {
 // Screen number the bench shows first (the Home screen).
 constexpr int HOME_SCREEN = 7;
 
+// The processor's clock and status as the newest meter message reports them.
+struct tsProcClock {
+    uint8_t year = 0; // year - 2000
+    uint8_t month = 0;
+    uint8_t day = 0;
+    uint8_t hour = 0;
+    uint8_t minute = 0;
+    uint8_t second = 0;
+    bool synchronised = false;
+    uint32_t sync_value = 0;
+    uint32_t status_word = 0;
+
+    bool same_time(const tsProcClock& o) const {
+        return year == o.year && month == o.month && day == o.day && hour == o.hour &&
+               minute == o.minute && second == o.second;
+    }
+};
+
 // The options and factory flags read at start-up.
 struct tsAppOptions {
     bool online = false;
@@ -146,6 +164,10 @@ public:
     // The left (0) or right (1) front-panel GUI; false when the processor has not named it.
     bool gui_client(int kind, tsGuiClient* out) const;
     void add_event_log(const char* text) override;
+    // The processor clock of the newest meter message. set_proc_clock answers whether the date
+    // or time differ from the stored ones. Any thread.
+    bool set_proc_clock(const tsProcClock& clock);
+    tsProcClock proc_clock() const;
     void local_mac(uint8_t mac[6]) const override;
     uint32_t process_id() const override { return uint32_t(pid()); }
 
@@ -208,6 +230,7 @@ protected:
     std::array<uint8_t, MAC_LEN> m_coproc_mac{}; // guarded by m_net_lock
     tsGuiClient m_gui_clients[2];                // guarded by m_net_lock
     bool m_gui_client_known[2] = {false, false}; // guarded by m_net_lock
+    tsProcClock m_proc_clock;                    // guarded by m_net_lock
 
     mutable tcMutex m_pset_lock;
     tsPresetSummary m_pset_table[tsPresetSummary::NUM_SLOTS];

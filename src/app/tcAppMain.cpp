@@ -1,5 +1,6 @@
 #include "tcAppMain.h"
 
+#include "tcAPBench.h"
 #include "tcApWidget.h"
 #include "tcAppGlobal.h"
 #include "tcCrc32.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
 #include <QIcon>
@@ -35,14 +37,43 @@ void main_pallfunc(const char* /*source*/, char* text) {
         << text;
 }
 
-// Writes the main window to a PNG and quits; for looking at the app without a display.
-void schedule_screenshot(QWidget* window, const QString& path) {
-    QTimer::singleShot(300, window, [window, path] {
+// Writes the main window to a PNG and quits; for looking at the app without a display. With
+// wait_online the picture is taken once the app is on line and meters have arrived (or gives
+// up after 30 s with exit code 2); screen >= 0 switches to that screen first.
+void schedule_screenshot(tcApWidget* window, const QString& path, int screen, bool wait_online) {
+    auto* poll = new QTimer(window);
+    auto started = std::make_shared<QElapsedTimer>();
+    auto online_since = std::make_shared<QElapsedTimer>();
+    started->start();
+    QObject::connect(poll, &QTimer::timeout, window, [=] {
+        if (wait_online) {
+            if (window->conn_state() != tcApWidget::CONN_ONLINE) {
+                online_since->invalidate();
+                if (started->elapsed() > 30000) {
+                    qWarning().noquote() << "Screenshot: not on line after 30 s";
+                    poll->stop();
+                    qApp->exit(2);
+                }
+                return;
+            }
+            if (!online_since->isValid())
+                online_since->start();
+            // Settings and a few meter messages make a representative picture.
+            if (window->meter_messages() < 5 && online_since->elapsed() < 5000)
+                return;
+        } else if (started->elapsed() < 300) {
+            return;
+        }
+        poll->stop();
+        if (screen >= 0 && window->ap_bench())
+            window->ap_bench()->show_screen(screen);
+        QCoreApplication::processEvents();
         const bool ok = window->grab().save(path, "PNG");
         if (!ok)
             qWarning().noquote() << "Cannot write screenshot" << path;
         qApp->exit(ok ? 0 : 1);
     });
+    poll->start(100);
 }
 } // namespace
 
@@ -70,6 +101,9 @@ int n8remote_main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon(":/Resources/tarven_vee.png"));
 
     const QString screenshot = tcAppGlobalBase::option_value(args, "--screenshot");
+    bool screen_ok = false;
+    const int shot_screen = tcAppGlobalBase::option_value(args, "--screen").toInt(&screen_ok);
+    const bool shot_online = args.contains("--wait-online");
 
     // 4. Splash card.
     auto splash = std::make_unique<tcSplash>();
@@ -93,11 +127,11 @@ int n8remote_main(int argc, char** argv) {
         if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate))
             qWarning().noquote() << "Cannot empty" << log.fileName();
     }
+    window->load_startup_skin();
     window->show();
     splash->finish(window.get());
-    QObject::connect(globals.get(), &tcAppGlobalBase::sig_close_app, window.get(), &QWidget::close);
     if (!screenshot.isEmpty())
-        schedule_screenshot(window.get(), screenshot);
+        schedule_screenshot(window.get(), screenshot, screen_ok ? shot_screen : -1, shot_online);
 
     // 7. Event loop.
     const int rc = app.exec();

@@ -1,0 +1,37 @@
+#include "tcActionLog.h"
+
+namespace tcActionLog {
+namespace {
+QString slot_text(const char* what, int slot, const QString& name) {
+    return QString::asprintf("%s (%03d) \"", what, slot + 1) + name + '"';
+}
+} // namespace
+
+QString preset_take(int slot, const QString& name) {
+    return slot_text("Preset Take", slot, name);
+}
+QString preset_save(int slot, const QString& name) {
+    return slot_text("Preset Save", slot, name);
+}
+QString preset_delete(int slot, const QString& name) {
+    return slot_text("Preset Delete", slot, name);
+}
+QString preset_rename(int slot, const QString& from, const QString& to) {
+    return slot_text("Preset Rename", slot, from) + " to \"" + to + '"';
+}
+QString favorite_take(const QString& name) {
+    return "Favorite Preset Take \"" + name + '"';
+}
+QString favorite_save(const QString& name) {
+    return "Favorite Preset Save \"" + name + '"';
+}
+QString coproc_connect() {
+    return "Connect to CoProcessor";
+}
+QString log_cleared() {
+    return "Log Cleared";
+}
+QString with_origin(const QString& text, const QString& nic_address, const QString& user) {
+    return text + " by Remote App @ " + nic_address + " (" + user + ')';
+}
+} // namespace tcActionLog

@@ -1,0 +1,367 @@
+// The main window against the simulator: connection lifecycle, the road of an edit in both
+// directions, the modified flag, the menus' preset rules, the GUI size factors, the devices.
+
+#include "tcAPBench.h"
+#include "tcApIfaceN8.h"
+#include "tcApWidget.h"
+#include "tcAppGlobal.h"
+#include "tcControlGroupMain.h"
+#include "tcDeviceList.h"
+#include "tcGuiObject.h"
+#include "tcGuiScaleDlg.h"
+#include "tcLiveSettings.h"
+#include "tcN8GuiControlGroup.h"
+#include "tcParamTable.h"
+#include "tcSettings.h"
+#include "tcSimServer.h"
+#include "tcTouchy.h"
+
+#include "n8test.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// --- pure rules ---------------------------------------------------------------------------
+
+TEST(GuiScale, FactorsForChosenSizes) {
+    struct {
+        QSize chosen;
+        bool keep;
+        double x, y;
+    } const rows[] = {
+        {{1920, 1080}, true, 1.35, 1.35}, {{1920, 1080}, false, 1.5, 1.35},
+        {{1280, 800}, false, 1.0, 1.0},   {{800, 600}, true, 0.625, 0.625},
+        {{2560, 1600}, true, 2.0, 2.0},
+    };
+    for (const auto& r : rows) {
+        double x = 0, y = 0;
+        tcGuiScaleDlg::factors(QSize(1280, 800), r.chosen, r.keep, &x, &y);
+        EXPECT_DOUBLE_EQ(x, r.x) << r.chosen.width() << "x" << r.chosen.height() << " " << r.keep;
+        EXPECT_DOUBLE_EQ(y, r.y) << r.chosen.width() << "x" << r.chosen.height() << " " << r.keep;
+    }
+    tcGuiScaleDlg dlg(QSize(1280, 800));
+    dlg.choose(10); // "1920 x 1080"
+    dlg.set_keep_aspect(false);
+    double x = 0, y = 0;
+    dlg.chosen_factors(&x, &y);
+    EXPECT_DOUBLE_EQ(x, 1.5);
+    EXPECT_DOUBLE_EQ(y, 1.35);
+}
+
+TEST(PresetSave, ProposedSlot) {
+    auto used_locked = [](int) {
+        tsPresetSummary s;
+        s.lock = tsPresetSummary::LOCKED;
+        return s;
+    };
+    EXPECT_EQ(tcApWidget::propose_save_slot(used_locked), -1);
+    // The fifth slot is the first empty one, though the third is unlocked.
+    EXPECT_EQ(tcApWidget::propose_save_slot([](int slot) {
+                  tsPresetSummary s;
+                  s.lock = slot == 2 ? tsPresetSummary::UNLOCKED : tsPresetSummary::LOCKED;
+                  if (slot == 4)
+                      s.clear_slot();
+                  return s;
+              }),
+              4);
+    EXPECT_EQ(tcApWidget::propose_save_slot([](int slot) {
+                  tsPresetSummary s;
+                  s.lock = slot == 7 ? tsPresetSummary::UNLOCKED : tsPresetSummary::FACTORY_LOCKED;
+                  return s;
+              }),
+              7);
+}
+
+// --- the window with globals and, where needed, a simulator -------------------------------
+
+// A screen with one knob bound to a preset parameter, as the processing screens bind theirs.
+class tcKnobTestGroup : public tcN8GuiControlGroup {
+public:
+    static constexpr uint16_t PARAM = 0x3100; // analog input gain
+    tcKnobTestGroup(tcAP3Bench& bench, const tsScreenContext& ctx)
+        : tcN8GuiControlGroup(bench, "TEST", ctx) {}
+    void setup() override {
+        static const tsCtrlName names[] = {
+            {9001, "K01_KNOB"}, {9002, "K01_DSPY"}, {CTRL_END, nullptr}};
+        static const tsCtrlKnob knobs[] = {{9001, 9002, PARAM, "dB"}, {CTRL_END, 0, 0, nullptr}};
+        tsCtrlTables t;
+        t.names = names;
+        t.knobs = knobs;
+        set_tables(t);
+        bind_controls();
+    }
+};
+
+class ApWidgetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QStandardPaths::setTestModeEnabled(true);
+        ASSERT_TRUE(m_tmp.isValid());
+        m_old_cwd = QDir::currentPath();
+        QDir::setCurrent(m_tmp.path());
+        m_data = m_tmp.filePath("data");
+    }
+    void TearDown() override {
+        m_group.reset();
+        m_window.reset();
+        m_globals.reset();
+        if (m_sim)
+            m_sim->stop();
+        m_sim.reset();
+        QDir::setCurrent(m_old_cwd);
+    }
+
+    void start_sim(tsSimOptions o = tsSimOptions()) {
+        o.port = m_sim_port;
+        o.quiet = true;
+        o.meters_over_tcp = true;
+        o.meter_rate = 20;
+        o.ping_ms = 1000;
+        o.report_wait_ms = 50;
+        m_sim = std::make_unique<tcSimServer>(o);
+        ASSERT_EQ(m_sim->start(), 0) << m_sim->error();
+        m_sim_port = m_sim->port();
+    }
+    void stop_sim() {
+        m_sim->stop();
+        m_sim.reset();
+    }
+
+    // Globals pointed at the simulator as device "Sim", and the window with the fixture skin.
+    tcApWidget& start_app(QStringList extra = {"-devname", "Sim", "-devip", "127.0.0.1"},
+                          bool load_skin = true) {
+        QStringList args{"/opt/n8/n8remote", "-data", m_data};
+        args += extra;
+        m_globals = std::make_unique<tcAppGlobal>(args);
+        m_window = std::make_unique<AP3Widget>();
+        m_window->set_coproc_port(m_sim_port);
+        tcMeterRecv::tsConfig cfg;
+        cfg.port_count = 0; // meters come over the connection
+        m_window->set_meter_config(cfg);
+        m_window->startup(args);
+        if (load_skin)
+            EXPECT_EQ(m_window->load_skin(N8_FIXTURE_SKIN, false), 0);
+        return *m_window;
+    }
+    bool wait_state(int state, int ms = 8000) {
+        return n8test::wait_until([&] { return m_window->conn_state() == state; }, ms);
+    }
+    int used_summaries() const {
+        int n = 0;
+        for (int s = 0; s < tsPresetSummary::NUM_SLOTS; ++s)
+            n += m_globals->preset_summary(s).valid ? 1 : 0;
+        return n;
+    }
+
+    QTemporaryDir m_tmp;
+    QString m_old_cwd;
+    QString m_data;
+    uint16_t m_sim_port = 0;
+    std::unique_ptr<tcSimServer> m_sim;
+    std::unique_ptr<tcAppGlobal> m_globals;
+    std::unique_ptr<AP3Widget> m_window;
+    std::unique_ptr<tcKnobTestGroup> m_group;
+};
+
+TEST_F(ApWidgetTest, DevnameOfUnknownDeviceAddsItAndForcesOnLine) {
+    // No skin: nothing connects (10.0.0.5 is never contacted).
+    tcApWidget& w = start_app({"-devname", "Rack 9", "-devip", "10.0.0.5"}, false);
+    EXPECT_TRUE(w.online_mode());
+    EXPECT_EQ(m_globals->coproc_address(), "10.0.0.5");
+    EXPECT_EQ(w.status_text(2), "Rack 9");
+    ASSERT_NE(w.devices()->selected(), nullptr);
+    EXPECT_EQ(w.devices()->selected()->name, "Rack 9");
+    EXPECT_TRUE(QFile::exists(QDir(m_globals->map_dir()).filePath("Rack 9.cfg")));
+    EXPECT_EQ(w.iface(), nullptr);
+}
+
+TEST_F(ApWidgetTest, GoesOnLineShowsSummariesAndMovesMeters) {
+    start_sim();
+    tcApWidget& w = start_app();
+    ASSERT_TRUE(wait_state(tcApWidget::CONN_ONLINE));
+    EXPECT_EQ(w.status_text(1), "Online");
+    ASSERT_NE(w.main_group(), nullptr);
+    EXPECT_TRUE(n8test::wait_until([&] { return used_summaries() > 0; }));
+    EXPECT_TRUE(n8test::wait_until([&] { return w.meter_messages() >= 3; }));
+    // The processor's current settings name arrives on status line 3 by the CRC check.
+    EXPECT_TRUE(n8test::wait_until([&] { return w.status_text(3) != "--------"; }, 3000));
+
+    // On-line mode off: "Offline", the summaries gone, the interface deleted.
+    w.slot_menu_on_line();
+    EXPECT_FALSE(w.online_mode());
+    EXPECT_EQ(w.status_text(1), "Offline");
+    EXPECT_EQ(w.iface(), nullptr);
+    EXPECT_EQ(used_summaries(), 0);
+}
+
+TEST_F(ApWidgetTest, SimulatorRestartGoesOfflineTryingOnline) {
+    start_sim();
+    tcApWidget& w = start_app();
+    ASSERT_TRUE(wait_state(tcApWidget::CONN_ONLINE));
+    ASSERT_TRUE(n8test::wait_until([&] { return used_summaries() > 0; }));
+    std::vector<QString> seen;
+    QObject::connect(&w, &tcApWidget::sig_state_changed, &w,
+                     [&](int) { seen.push_back(w.status_text(1)); });
+
+    stop_sim();
+    ASSERT_TRUE(wait_state(tcApWidget::CONN_OFFLINE));
+    EXPECT_EQ(used_summaries(), 0);
+    const uint64_t meters_at_loss = w.meter_messages();
+    ASSERT_TRUE(n8test::wait_until([&] { return w.status_text(1) == "Trying.."; }));
+
+    start_sim();
+    ASSERT_TRUE(wait_state(tcApWidget::CONN_ONLINE, 20000));
+    EXPECT_TRUE(n8test::wait_until([&] { return used_summaries() > 0; }));
+    EXPECT_TRUE(n8test::wait_until([&] { return w.meter_messages() > meters_at_loss + 2; }));
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[0], "Offline");
+    EXPECT_EQ(seen[1], "Trying..");
+    EXPECT_EQ(seen.back(), "Online");
+}
+
+TEST_F(ApWidgetTest, KnobEditReachesSimulatorAndSimulatorChangeRedrawsKnob) {
+    start_sim();
+    tcApWidget& w = start_app();
+    tsScreenContext ctx;
+    ctx.map = m_globals->gsv_map();
+    m_group = std::make_unique<tcKnobTestGroup>(*w.ap_bench(), ctx);
+    m_group->setup();
+    ASSERT_TRUE(wait_state(tcApWidget::CONN_ONLINE));
+    // Wait for the processor's settings, so the edit is not overwritten by the first report.
+    ASSERT_TRUE(n8test::wait_until([&] { return w.status_text(3) != "--------"; }, 3000));
+
+    tcGuiObject* knob = w.ap_bench()->find_object("K01_KNOB");
+    ASSERT_NE(knob, nullptr);
+    const uint32_t before = m_sim->processor().live_entry(tcKnobTestGroup::PARAM).raw;
+    knob->wheel(3, 0);
+    const SETTINGS* live = m_globals->live_settings()->settings(0);
+    const float local = live->float_value(tcKnobTestGroup::PARAM);
+    uint32_t want = 0;
+    std::memcpy(&want, &local, 4);
+    ASSERT_NE(want, before) << "the knob did not change the value";
+    EXPECT_TRUE(n8test::wait_until(
+        [&] { return m_sim->processor().live_entry(tcKnobTestGroup::PARAM).raw == want; }));
+    // The local edit makes the running settings differ from the processor's summary.
+    EXPECT_TRUE(n8test::wait_until([&] { return w.status_flag(3) == 1; }, 2500));
+
+    // Another client turns the same parameter: the display follows.
+    SETTINGS other(tcParamTable::presets());
+    other.set_float(tcKnobTestGroup::PARAM, other.float_min(tcKnobTestGroup::PARAM), 0);
+    const QByteArray want_text = other.current_text(tcKnobTestGroup::PARAM).c_str();
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(m_sim_port);
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    tcApMessages::tsGenericMsg msg{};
+    int n = tcApMessages::build_open_iface(msg, tcApMessages::PRODUCT_NAME);
+    ASSERT_EQ(::send(fd, msg.bytes, size_t(n), MSG_NOSIGNAL), n);
+    tcApMessages::build_settings_frames(msg, other, {tcKnobTestGroup::PARAM}, 0,
+                                        [&](tcApMessages::tsGenericMsg& m, int len) {
+                                            ::send(fd, m.bytes, size_t(len), MSG_NOSIGNAL);
+                                        });
+    tcGuiObject* display = w.ap_bench()->find_object("K01_DSPY");
+    ASSERT_NE(display, nullptr);
+    EXPECT_TRUE(n8test::wait_until([&] {
+        return QByteArray(display->text().c_str()).trimmed() == want_text.trimmed();
+    })) << display->text().c_str()
+        << " vs " << want_text.constData();
+    ::close(fd);
+}
+
+TEST_F(ApWidgetTest, SaveWithEverySlotLockedSaysSoAndOpensNothing) {
+    start_sim();
+    tcApWidget& w = start_app();
+    ASSERT_TRUE(wait_state(tcApWidget::CONN_ONLINE));
+    ASSERT_TRUE(n8test::wait_until([&] { return used_summaries() > 0; }));
+    std::vector<tcTouchy::tsRequest> asked;
+    tcTouchy::tsResponderGuard guard([&](const tcTouchy::tsRequest& r) {
+        asked.push_back(r);
+        return tcTouchy::accept();
+    });
+    tsPresetSummary locked;
+    locked.lock = tsPresetSummary::LOCKED;
+    for (int s = 0; s < tsPresetSummary::NUM_SLOTS; ++s)
+        m_globals->set_preset_summary(s, locked);
+    w.slot_pset_save();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "Save preset");
+    EXPECT_EQ(asked[0].text, "Unable to save preset. There are no empty unlocked preset entries "
+                             "available.");
+}
+
+TEST_F(ApWidgetTest, WrongProductAndRefusedAccess) {
+    tsSimOptions o;
+    o.has_access_password = true;
+    o.access_password = "Studio 4";
+    start_sim(o);
+    std::vector<QString> titles;
+    int prompts = 0;
+    tcTouchy::tsResponderGuard guard([&](const tcTouchy::tsRequest& r) {
+        titles.push_back(r.title);
+        if (r.kind == TOUCHY_PASSWORD)
+            return ++prompts == 1 ? tcTouchy::accept("Studio 4") : tcTouchy::reject();
+        return tcTouchy::accept();
+    });
+    tcApWidget& w = start_app();
+    // Refused, then the right password: "Pending", then "Online".
+    ASSERT_TRUE(wait_state(tcApWidget::CONN_ONLINE, 10000)) << w.status_text(1).toStdString();
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(m_sim->processor().granted_sessions(), 1);
+}
+
+TEST_F(ApWidgetTest, RefusedAccessCancelledGoesOffLineRejected) {
+    tsSimOptions o;
+    o.has_access_password = true;
+    o.access_password = "Studio 4";
+    start_sim(o);
+    tcTouchy::tsResponderGuard guard([&](const tcTouchy::tsRequest& r) {
+        return r.kind == TOUCHY_PASSWORD ? tcTouchy::reject() : tcTouchy::accept();
+    });
+    tcApWidget& w = start_app();
+    ASSERT_TRUE(n8test::wait_until([&] { return w.status_text(1) == "Rejected"; }, 10000));
+    EXPECT_FALSE(w.online_mode());
+    EXPECT_EQ(w.status_flag(1), 1);
+    EXPECT_EQ(w.iface(), nullptr);
+}
+
+TEST_F(ApWidgetTest, IncorrectDeviceIsReported) {
+    tsSimOptions o;
+    o.product = "otherbox";
+    start_sim(o);
+    QString title, text;
+    tcTouchy::tsResponderGuard guard([&](const tcTouchy::tsRequest& r) {
+        title = r.title;
+        text = r.text;
+        return tcTouchy::accept();
+    });
+    start_app();
+    ASSERT_TRUE(n8test::wait_until([&] { return !title.isEmpty(); }, 8000));
+    EXPECT_EQ(title, "Error Connecting");
+    EXPECT_TRUE(text.startsWith("Error connected to incorrect audio processor device"))
+        << text.toStdString();
+}
+
+TEST_F(ApWidgetTest, SkinFallsBackAndLogsWhy) {
+    tcApWidget& w = start_app({}, false);
+    // The configured skin and the "default" folder do not exist in this test's skins folder
+    // unless the build installed one; either way a skin ends up loaded.
+    const int which = w.load_startup_skin();
+    EXPECT_GE(which, 1);
+    EXPECT_NE(w.ap_bench()->background(), nullptr);
+    const QByteArray log = n8test::read_file(w.ap_bench()->log_path());
+    EXPECT_TRUE(log.contains("SolvaneN8Pro.skin")) << log.constData();
+}
+
+} // namespace
