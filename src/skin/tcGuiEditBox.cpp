@@ -1,6 +1,8 @@
 #include "tcGuiEditBox.h"
 
 #include "tcBench.h"
+#include "tcSoftKeybdWidget.h"
+#include "tcTouchy.h"
 
 #include <QPainter>
 #include <cstring>
@@ -21,11 +23,27 @@ const tsEditFormat k_formats[] = {
     {"MULTIINT", 40, "([0-9]*)( [0-9]*)*"},
     {"IPADDR", 15, "([0-9]{1,3}[.][0-9]{1,3}[.][0-9]{1,3}[.][0-9]{1,3})"},
     {"MACADDR", 17, "([0-9A-F]{2}[:]){5}([0-9A-F]{2})"},
+    // The full keyboards: any printable text.
+    {"QWERTY", 40, "[^\\x00-\\x1F\\x7F]*"},
+    {"QWERTYEX", 40, "[^\\x00-\\x1F\\x7F]*"},
     {nullptr, 0, nullptr},
 };
 
+bool touch_entry_dialog(const tcGuiEditBox::tsEntryRequest& req, QString* out) {
+    tsTouchyEntryOptions options;
+    options.regexp = req.regexp;
+    options.validator = req.validator;
+    options.validator_mode = req.validator_mode;
+    QString text = req.text;
+    if (!touchy_str_entry(req.parent, req.title, tcSoftKeybdWidget::format_id(req.format),
+                          req.max_len, text, options))
+        return false;
+    *out = text;
+    return true;
+}
+
 tcGuiEditBox::tfEntryDialog& entry_dialog() {
-    static tcGuiEditBox::tfEntryDialog d;
+    static tcGuiEditBox::tfEntryDialog d = touch_entry_dialog;
     return d;
 }
 } // namespace
@@ -43,7 +61,7 @@ const tsEditFormat* tcGuiEditBox::find_format(const char* name) {
 }
 
 void tcGuiEditBox::set_entry_dialog(tfEntryDialog dialog) {
-    entry_dialog() = std::move(dialog);
+    entry_dialog() = dialog ? std::move(dialog) : touch_entry_dialog;
 }
 
 tcGuiEditBox::tcGuiEditBox(tcBench* bench, const QString& name)
@@ -126,7 +144,7 @@ void tcGuiEditBox::release(int x, int y) {
 }
 
 bool tcGuiEditBox::edit() {
-    if (m_d.read_only || !m_enabled || !entry_dialog())
+    if (m_d.read_only || !m_enabled)
         return false;
     tsEntryRequest req;
     req.title = m_d.title;
@@ -136,6 +154,7 @@ bool tcGuiEditBox::edit() {
     req.regexp = m_d.own_re;
     req.validator = m_validator;
     req.validator_mode = m_validator_mode;
+    req.parent = bench() ? bench()->widget() : nullptr;
     QString out;
     if (!entry_dialog()(req, &out))
         return false;

@@ -1,6 +1,6 @@
 #pragma once
-// A text entry box ("editbox"). Editing happens in the touch text-entry dialog, which the
-// dialog layer installs as a hook; the box validates against its edit format.
+// A text entry box ("editbox"). Editing happens in the touch text-entry dialog (a hook that
+// tests may replace); the box validates against its edit format.
 
 #include "tcGuiObject.h"
 
@@ -12,6 +12,9 @@ struct tsEditFormat {
     int max;
     const char* regexp;
 };
+
+class QValidator;
+class QWidget;
 
 class tcGuiEditBox : public tcGuiObject {
 public:
@@ -26,11 +29,13 @@ public:
         QString format;
         int max_len = 0;
         QString text;
-        QString regexp;            // the box's own expression, empty for the format's
-        void* validator = nullptr; // custom validator handed on to the keyboard
+        QString regexp;                  // the box's own expression, empty for the format's
+        QValidator* validator = nullptr; // custom validator handed on to the keyboard
         int validator_mode = 0;
+        QWidget* parent = nullptr; // the widget showing the bench
     };
     using tfEntryDialog = std::function<bool(const tsEntryRequest& req, QString* out)>;
+    // Replaces the touch text-entry dialog; null puts it back.
     static void set_entry_dialog(tfEntryDialog dialog);
 
     explicit tcGuiEditBox(tcBench* bench, const QString& name = QString());
@@ -55,7 +60,7 @@ public:
     int max_length() const { return m_d.max_len; }
     void set_title(const QString& title) { m_d.title = title; }
     void set_regexp(const QString& re) { m_d.own_re = re; }
-    void set_validator(void* validator, int mode) {
+    void set_validator(QValidator* validator, int mode) {
         m_validator = validator;
         m_validator_mode = mode;
     }
@@ -81,6 +86,6 @@ private:
         QColor bg{Qt::white};
         QColor frame{Qt::black};
     } m_d;
-    void* m_validator = nullptr;
+    QValidator* m_validator = nullptr;
     int m_validator_mode = 0;
 };

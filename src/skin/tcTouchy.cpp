@@ -1,0 +1,197 @@
+#include "tcTouchy.h"
+
+#include "tcBench.h"
+#include "tcSoftKeybdWidget.h"
+#include "tcTouchyDlg.h"
+#include "tcTouchyStrEntry.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+struct tsTouchyState {
+    QPointer<const tcBench> bench;
+    tcTouchy::tfResponder responder;
+};
+
+tsTouchyState& state() {
+    static tsTouchyState s;
+    return s;
+}
+
+// The first skin colour of each set; entry dialogs use the question set.
+int skin_base(teTouchyKind kind) {
+    switch (kind) {
+    case TOUCHY_INFORMATION:
+        return MSGC_INFO_BG;
+    case TOUCHY_WARNING:
+        return MSGC_WARN_BG;
+    default:
+        return MSGC_QSTN_BG;
+    }
+}
+
+// Hands the dialog to the responder; true when it answered (and the answer is applied by the
+// caller), false when the dialog is to run modally.
+bool ask_responder(tcTouchy::tsRequest& req, tcTouchy::tsAnswer* answer) {
+    const tcTouchy::tfResponder& r = state().responder;
+    if (!r)
+        return false;
+    *answer = r(req);
+    return answer->answered;
+}
+
+void message(teTouchyKind kind, QWidget* parent, const QString& title, const QString& text,
+             int timeout_s, bool hint) {
+    tcTouchyMsgBox box(parent, title, text, timeout_s, hint, kind);
+    tcTouchy::tsRequest req;
+    req.kind = kind;
+    req.title = title;
+    req.text = text;
+    req.dialog = &box;
+    tcTouchy::tsAnswer answer;
+    if (!ask_responder(req, &answer))
+        box.exec();
+    else if (answer.accepted)
+        box.accept();
+    else
+        box.reject();
+}
+} // namespace
+
+// --- colours ----------------------------------------------------------------------------------
+
+void tcTouchy::set_colour_source(const tcBench* bench) {
+    state().bench = bench;
+}
+
+tsTouchyColours tcTouchy::default_colours(teTouchyKind kind) {
+    const QColor text(192, 192, 192);
+    const QColor hint(192, 192, 128);
+    if (kind == TOUCHY_WARNING)
+        return {QColor(128, 32, 0), Qt::white, text, hint};
+    return {QColor(32, 32, 32), Qt::white, text, hint};
+}
+
+tsTouchyColours tcTouchy::colours(teTouchyKind kind) {
+    tsTouchyColours c = default_colours(kind);
+    const tcBench* bench = state().bench.data();
+    if (!bench)
+        return c;
+    const tsMsgBoxColours& skin = bench->msgbox_colours();
+    QColor* parts[4] = {&c.bg, &c.title, &c.text, &c.hint};
+    const int base = skin_base(kind);
+    for (int i = 0; i < 4; ++i) {
+        if (skin.from_skin[base + i])
+            *parts[i] = skin.colour[base + i];
+    }
+    return c;
+}
+
+// --- responder --------------------------------------------------------------------------------
+
+void tcTouchy::set_responder(tfResponder responder) {
+    state().responder = std::move(responder);
+}
+
+bool tcTouchy::has_responder() {
+    return bool(state().responder);
+}
+
+tcTouchy::tsResponderGuard::tsResponderGuard(tfResponder responder)
+    : m_previous(std::move(state().responder)) {
+    state().responder = std::move(responder);
+}
+
+tcTouchy::tsResponderGuard::~tsResponderGuard() {
+    state().responder = std::move(m_previous);
+}
+
+// --- the calls --------------------------------------------------------------------------------
+
+void touchy_information(QWidget* parent, const QString& title, const QString& text, int timeout_s,
+                        bool hint) {
+    message(TOUCHY_INFORMATION, parent, title, text, timeout_s, hint);
+}
+
+void touchy_warning(QWidget* parent, const QString& title, const QString& text, int timeout_s,
+                    bool hint) {
+    message(TOUCHY_WARNING, parent, title, text, timeout_s, hint);
+}
+
+QString touchy_question(QWidget* parent, const QString& title, const QString& text,
+                        const QString& buttons) {
+    tcTouchyQuestion dlg(parent, title, text, buttons);
+    tcTouchy::tsRequest req;
+    req.kind = TOUCHY_QUESTION;
+    req.title = title;
+    req.text = text;
+    req.buttons = dlg.captions();
+    req.dialog = &dlg;
+    tcTouchy::tsAnswer answer;
+    if (!ask_responder(req, &answer)) {
+        dlg.exec();
+        return dlg.result() == QDialog::Accepted ? dlg.answer() : QString();
+    }
+    if (!answer.accepted)
+        return QString();
+    // Pressed like the user would, so the dialog's own handling runs.
+    if (QPushButton* b = dlg.button(answer.value)) {
+        b->click();
+        return dlg.answer();
+    }
+    qWarning().noquote() << "Test answer" << answer.value << "is not a button of" << title;
+    return QString();
+}
+
+bool touchy_str_entry(QWidget* parent, const QString& title, int format_id, int max_len,
+                      QString& text, const tsTouchyEntryOptions& options) {
+    tcTouchyStrEntry dlg(parent, title, format_id, max_len);
+    dlg.set_options(options);
+    dlg.set_text(text);
+    tcTouchy::tsRequest req;
+    req.kind = TOUCHY_STR_ENTRY;
+    req.title = title;
+    req.text = dlg.text();
+    req.format_id = format_id;
+    req.max_len = dlg.keyboard()->max_length();
+    req.dialog = &dlg;
+    tcTouchy::tsAnswer answer;
+    if (ask_responder(req, &answer)) {
+        if (!answer.accepted)
+            return false;
+        dlg.set_text(answer.value);
+        dlg.accept();
+    } else {
+        dlg.exec();
+    }
+    if (dlg.result() != QDialog::Accepted)
+        return false;
+    text = dlg.text();
+    return true;
+}
+
+bool touchy_password(QWidget* parent, const QString& title, quint32& crc) {
+    tcTouchyPswd dlg(parent, title);
+    tcTouchy::tsRequest req;
+    req.kind = TOUCHY_PASSWORD;
+    req.title = title;
+    req.format_id = tcSoftKeybdWidget::FMT_ALNUM_SP;
+    req.max_len = tcTouchyPswd::MAX_LEN;
+    req.dialog = &dlg;
+    tcTouchy::tsAnswer answer;
+    if (ask_responder(req, &answer)) {
+        if (!answer.accepted)
+            return false;
+        dlg.set_text(answer.value);
+        answer.value.fill(QLatin1Char('\0'));
+        dlg.accept();
+    } else {
+        dlg.exec();
+    }
+    if (dlg.result() != QDialog::Accepted)
+        return false;
+    crc = dlg.crc();
+    return true;
+}

@@ -1,0 +1,122 @@
+#pragma once
+// The application's message boxes, questions and text entry: every screen and dialog uses
+// these calls rather than QMessageBox or its own prompt, so that all of them have the touch
+// look, take their colours from the skin, and can be answered by tests.
+//
+//   touchy_information(this, "Save preset", "Preset saved.");
+//   if (touchy_question(this, "Delete", "Delete the preset?") == "Yes") ...
+//   QString name = old;
+//   if (touchy_str_entry(this, "Preset name", tcSoftKeybdWidget::FMT_ALNUM_SP, 40, name)) ...
+//   quint32 crc;
+//   if (touchy_password(this, "Password", crc)) ...   // only the CRC-32 leaves the dialog
+//
+// Headless use: a test installs a responder (tcTouchy::tsResponderGuard). Each call then
+// builds its dialog, hands it to the responder before showing it, and, when the responder
+// answers, applies the answer without running a modal loop. A responder that does not answer
+// (answered = false) lets the dialog run modally as usual.
+//
+// Thread contract: GUI thread only.
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QDialog;
+class QValidator;
+class QWidget;
+class tcBench;
+
+enum teTouchyKind {
+    TOUCHY_INFORMATION = 1,
+    TOUCHY_WARNING,
+    TOUCHY_QUESTION,
+    TOUCHY_STR_ENTRY,
+    TOUCHY_PASSWORD,
+};
+
+struct tsTouchyColours {
+    QColor bg, title, text, hint;
+};
+
+// Own expression, custom validator and its mode for a text entry (see QSoftKeyValidator).
+// Without a validator the mode is ignored unless it is "everything acceptable".
+struct tsTouchyEntryOptions {
+    QString regexp;
+    QValidator* validator = nullptr;
+    int validator_mode = 1; // QSoftKeyValidator::MODE_REGEXP
+};
+
+// A modal box with the information or warning colours; closes on a press, or after
+// timeout_s seconds (when above 0). hint shows "<press to close>".
+void touchy_information(QWidget* parent, const QString& title, const QString& text,
+                        int timeout_s = 0, bool hint = true);
+void touchy_warning(QWidget* parent, const QString& title, const QString& text, int timeout_s = 0,
+                    bool hint = true);
+// A question with one button per ";"-separated caption ("Okay" for an empty list); answers
+// the caption pressed, or an empty text when the box was closed otherwise.
+QString touchy_question(QWidget* parent, const QString& title, const QString& text,
+                        const QString& buttons = QStringLiteral("Yes;No"));
+// Text entry on the soft keyboard of an edit format (tcSoftKeybdWidget::teFormat).
+// text is the preset text in and the entered text out (unchanged when cancelled).
+// max_len 0 takes the format's own maximum.
+bool touchy_str_entry(QWidget* parent, const QString& title, int format_id, int max_len,
+                      QString& text, const tsTouchyEntryOptions& options = tsTouchyEntryOptions());
+// Password entry: on acceptance crc is the CRC-32 of the entered text (UTF-8); the text
+// itself is masked on screen and kept nowhere.
+bool touchy_password(QWidget* parent, const QString& title, quint32& crc);
+
+namespace tcTouchy {
+
+// The bench whose skin colours (INFO_*, WARN_*, QSTN_*) replace the built-in sets; read
+// every time a box opens, so a reloaded skin takes effect at once. Null for the built-ins.
+void set_colour_source(const tcBench* bench);
+// The colour set of a kind: entry and password dialogs use the question colours.
+tsTouchyColours colours(teTouchyKind kind);
+tsTouchyColours default_colours(teTouchyKind kind);
+
+// What a responder is shown. For a password the text is always empty.
+struct tsRequest {
+    teTouchyKind kind = TOUCHY_INFORMATION;
+    QString title;
+    QString text;              // message or question text; for an entry the preset text
+    QStringList buttons;       // a question's captions
+    int format_id = 0;         // entry: the edit format
+    int max_len = 0;           // entry: the effective maximum length
+    QDialog* dialog = nullptr; // built, not yet shown; the responder may inspect or grab it
+};
+
+struct tsAnswer {
+    bool answered = false; // false: show the dialog and wait for the user
+    bool accepted = true;  // false closes it as rejected (Escape, timeout, Cancel)
+    // question: the caption to press (an unknown caption rejects);
+    // entry and password: the text typed (the keyboard's validator is not consulted).
+    QString value;
+};
+
+using tfResponder = std::function<tsAnswer(const tsRequest& request)>;
+// Installs a process-wide responder; null removes it.
+void set_responder(tfResponder responder);
+bool has_responder();
+
+// Installs a responder for a scope and puts the previous one back.
+class tsResponderGuard {
+public:
+    explicit tsResponderGuard(tfResponder responder);
+    ~tsResponderGuard();
+    tsResponderGuard(const tsResponderGuard&) = delete;
+    tsResponderGuard& operator=(const tsResponderGuard&) = delete;
+
+private:
+    tfResponder m_previous;
+};
+
+// Answers for scripted tests.
+inline tsAnswer accept(const QString& value = QString()) {
+    return tsAnswer{true, true, value};
+}
+inline tsAnswer reject() {
+    return tsAnswer{true, false, QString()};
+}
+
+} // namespace tcTouchy
