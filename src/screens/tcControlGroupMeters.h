@@ -30,7 +30,7 @@ public:
         MB_LAMP_01, // .. MB_LAMP_31 = 1386
         METERS_MB_LABEL = MB_LAMP_01 + BAND_LAMPS,
     };
-    static constexpr int METER_COUNT = 6; // bar meters and the dynamic-range meter
+    static constexpr int BAR_METERS = 5; // INP, AGC, FIN, OUT, LOOP
     static constexpr int MAX_BARS = 8;
 
     // Level (first) and peak (second) bytes of one bar meter, with their datagram offsets.
@@ -54,7 +54,7 @@ public:
 private:
     void collect();
     // Objects cached at bind time (the update runs ten times a second).
-    std::vector<tcGuiMeter*> m_meters[METER_COUNT];
+    std::vector<tcGuiMeter*> m_meters[BAR_METERS];
     std::vector<tcGuiMeterDynRange*> m_dr;
     std::array<std::vector<tcGuiStated*>, BAND_LAMPS> m_lamps;
 };

@@ -48,6 +48,9 @@ public:
     enum teKind { KIND_GROUP = 0, KIND_SCREEN = 1, KIND_DIALOG = 2 };
     // "Every parameter" for refresh_setting / refresh_global.
     static constexpr uint16_t ALL_PARAMS = 0xFFFF;
+    // Control ids given to objects declared by the skin ("control_knob" ...): this base plus
+    // the object's serial number, so that they never meet the fixed id ranges of the tables.
+    static constexpr int DECL_ID_BASE = 1000000;
 
     tcGUIBenchObject(tcAP3Bench& bench, const QString& name, const tsScreenContext& ctx);
     ~tcGUIBenchObject() override;
@@ -106,7 +109,7 @@ public:
     virtual void button_push_callback(int id, QPoint point);
     virtual void listbox_select_callback(int id, int row);
     virtual void editbox_enter_callback(int id, const char* text);
-    virtual void meter_click_callback(int id, int value);
+    virtual void meter_click_callback(int id, int value); // value: the press point's y
     virtual void display_click_callback(int id);
     virtual void knob_change_callback(int id, int value);
     virtual void knombo_select_callback(int id, int index);
@@ -124,6 +127,9 @@ public:
     virtual void refresh_knobs();
     // Positions the knob, stores value, positions it again and shows the value text.
     virtual void set_knob_value(const tsCtrlKnob& row, int value);
+    // Positions the knob and shows the text of the parameter's current value; stores nothing
+    // (incoming changes and refreshes must not echo back to the processor).
+    virtual void show_knob_value(const tsCtrlKnob& row);
     virtual void knob_value_changed(int id, int value);
     virtual void set_knob_position(int id, int value);
     virtual void set_knob_range(int id, int min, int max);

@@ -1,0 +1,48 @@
+#include "tcScreenFactory.h"
+
+#include "tcControlGroupHome.h"
+#include "tcControlGroupMain.h"
+#include "tcControlGroupMeters.h"
+#include "tcScreenSwitcher.h"
+
+#include <memory>
+
+std::vector<tcGUIBenchObject*> create_screens(tcAP3Bench& bench, const tsScreenContext& ctx) {
+    std::vector<tcGUIBenchObject*> out;
+    // Adopted first, so it is the first to go at unload and records the screen shown last.
+    auto* switcher = new tcScreenSwitcher(bench, ctx);
+    bench.adopt_group(std::unique_ptr<tcBenchGroup>(switcher));
+
+    // number 0: always shown, not switched.
+    auto add = [&](tcControlGroup* screen, int number) {
+        screen->setup();
+        if (number > 0) {
+            bench.set_screen(number, screen);
+            switcher->add(number, screen);
+        }
+        bench.adopt_group(std::unique_ptr<tcBenchGroup>(screen));
+        out.push_back(screen);
+    };
+
+    // Creation order is also drawing order: main, home, the processing screens, system,
+    // security, meters, scheduler, RDS, log.
+    auto* main = new tcControlGroupMain(bench, ctx);
+    add(main, 0);
+    switcher->set_main(main);
+    add(new tcControlGroupHome(bench, ctx), tcControlGroupHome::SCREEN_NUMBER);
+    auto* meters = new tcControlGroupMeters(bench, ctx);
+    add(meters, 0);
+
+    main->show(true);
+    meters->show(true);
+    bench.show_screen(ctx.start_screen());
+    return out;
+}
+
+tcControlGroupMain* main_screen(const std::vector<tcGUIBenchObject*>& screens) {
+    for (tcGUIBenchObject* s : screens) {
+        if (auto* m = dynamic_cast<tcControlGroupMain*>(s))
+            return m;
+    }
+    return nullptr;
+}
