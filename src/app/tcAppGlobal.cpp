@@ -1,9 +1,12 @@
 #include "tcAppGlobal.h"
 
+#include "tcVStyle.h"
+
 tcAppGlobal::tcAppGlobal(const QStringList& args, QObject* parent)
     : tcAppGlobalTarven(args, parent) {
     create_instance();
     init_settings();
+    tcVStyle::set_folder(vstyle_dir()); // dialog style images are drawn there on first use
 }
 
 tcAppGlobal::~tcAppGlobal() = default;
