@@ -112,7 +112,8 @@ public:
     QSoftKeyValidator* validator() const { return m_validator; }
 
     QString text() const { return m_text; }
-    // Presets the text as given (a caller's text is not second-guessed).
+    // Presets the text, cut to the maximum length; the expression is not applied, so a
+    // caller may show a stored text that an older format allowed.
     void set_text(const QString& text);
     int page() const { return m_page; }
     int page_count() const { return m_pages; }

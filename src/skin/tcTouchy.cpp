@@ -6,6 +6,7 @@
 #include "tcTouchyStrEntry.h"
 
 #include <QDebug>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QPushButton>
 
@@ -42,6 +43,18 @@ bool ask_responder(tcTouchy::tsRequest& req, tcTouchy::tsAnswer* answer) {
     return answer->answered;
 }
 
+// Runs dlg modally. Without a display (the offscreen platform of tests and screenshots) and
+// without a responder nobody could ever answer, so the dialog is closed as rejected rather
+// than blocking for good. A responder that declines gets the modal loop even there.
+void run_modal(QDialog& dlg, const QString& title) {
+    if (!state().responder && QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        qWarning().noquote() << "No display: dialog" << title << "closed unanswered";
+        dlg.reject();
+        return;
+    }
+    dlg.exec();
+}
+
 void message(teTouchyKind kind, QWidget* parent, const QString& title, const QString& text,
              int timeout_s, bool hint) {
     tcTouchyMsgBox box(parent, title, text, timeout_s, hint, kind);
@@ -52,7 +65,7 @@ void message(teTouchyKind kind, QWidget* parent, const QString& title, const QSt
     req.dialog = &box;
     tcTouchy::tsAnswer answer;
     if (!ask_responder(req, &answer))
-        box.exec();
+        run_modal(box, title);
     else if (answer.accepted)
         box.accept();
     else
@@ -131,7 +144,7 @@ QString touchy_question(QWidget* parent, const QString& title, const QString& te
     req.dialog = &dlg;
     tcTouchy::tsAnswer answer;
     if (!ask_responder(req, &answer)) {
-        dlg.exec();
+        run_modal(dlg, title);
         return dlg.result() == QDialog::Accepted ? dlg.answer() : QString();
     }
     if (!answer.accepted)
@@ -164,7 +177,7 @@ bool touchy_str_entry(QWidget* parent, const QString& title, int format_id, int 
         dlg.set_text(answer.value);
         dlg.accept();
     } else {
-        dlg.exec();
+        run_modal(dlg, title);
     }
     if (dlg.result() != QDialog::Accepted)
         return false;
@@ -188,7 +201,7 @@ bool touchy_password(QWidget* parent, const QString& title, quint32& crc) {
         answer.value.fill(QLatin1Char('\0'));
         dlg.accept();
     } else {
-        dlg.exec();
+        run_modal(dlg, title);
     }
     if (dlg.result() != QDialog::Accepted)
         return false;

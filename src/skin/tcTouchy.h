@@ -13,7 +13,9 @@
 // Headless use: a test installs a responder (tcTouchy::tsResponderGuard). Each call then
 // builds its dialog, hands it to the responder before showing it, and, when the responder
 // answers, applies the answer without running a modal loop. A responder that does not answer
-// (answered = false) lets the dialog run modally as usual.
+// (answered = false) lets the dialog run modally as usual. Without any responder on the
+// offscreen platform (no display: tests, screenshots) a dialog is closed as rejected at once,
+// with a warning, since nobody could answer it.
 //
 // Thread contract: GUI thread only.
 

@@ -100,6 +100,18 @@ TEST(Touchy, UnansweredDialogsRunModally) {
     touchy_information(nullptr, QStringLiteral("Info"), QStringLiteral("Closes itself"), 3);
 }
 
+TEST(Touchy, WithoutDisplayOrResponderDialogsCloseUnanswered) {
+    ASSERT_FALSE(tcTouchy::has_responder());
+    touchy_warning(nullptr, QStringLiteral("Error"), QStringLiteral("Nobody reads this"));
+    EXPECT_EQ(touchy_question(nullptr, QStringLiteral("Q"), QStringLiteral("?")), QString());
+    QString text = QStringLiteral("kept");
+    EXPECT_FALSE(touchy_str_entry(nullptr, QStringLiteral("T"), 5, 0, text));
+    EXPECT_EQ(text, QStringLiteral("kept"));
+    quint32 crc = 7;
+    EXPECT_FALSE(touchy_password(nullptr, QStringLiteral("P"), crc));
+    EXPECT_EQ(crc, 7u);
+}
+
 TEST(Touchy, EntryOptionsReachTheKeyboard) {
     QIntValidator custom(0, 99);
     tsTouchyEntryOptions opt;
