@@ -1,8 +1,13 @@
 #include "tcScreenFactory.h"
 
+#include "tcControlGroupAGC.h"
+#include "tcControlGroupFMClip.h"
+#include "tcControlGroupHDLim.h"
 #include "tcControlGroupHome.h"
 #include "tcControlGroupMain.h"
+#include "tcControlGroupMBLim.h"
 #include "tcControlGroupMeters.h"
+#include "tcControlGroupPEQ.h"
 #include "tcScreenSwitcher.h"
 
 #include <memory>
@@ -30,6 +35,11 @@ std::vector<tcGUIBenchObject*> create_screens(tcAP3Bench& bench, const tsScreenC
     add(main, 0);
     switcher->set_main(main);
     add(new tcControlGroupHome(bench, ctx), tcControlGroupHome::SCREEN_NUMBER);
+    add(new tcControlGroupPEQ(bench, ctx), tcControlGroupPEQ::SCREEN_NUMBER);
+    add(new tcControlGroupAGC(bench, ctx), tcControlGroupAGC::SCREEN_NUMBER);
+    add(new tcControlGroupHDLim(bench, ctx), tcControlGroupHDLim::SCREEN_NUMBER);
+    add(new tcControlGroupMBLim(bench, ctx), tcControlGroupMBLim::SCREEN_NUMBER);
+    add(new tcControlGroupFMClip(bench, ctx), tcControlGroupFMClip::SCREEN_NUMBER);
     auto* meters = new tcControlGroupMeters(bench, ctx);
     add(meters, 0);
 
