@@ -10,7 +10,7 @@
 namespace {
 using tcK = tcSoftKeybdWidget;
 
-const QChar k_unused(ushort(tcK::KEY_UNUSED));
+const QChar k_unused{ushort(tcK::KEY_UNUSED)};
 
 // A control or space key: the same character and caption on every page.
 tsSoftKeybdKey special_key(int row, int col, int width, QChar c, const char* caption, int pages) {
