@@ -22,6 +22,7 @@
 #include "tcSplash.h"
 #include "tcThread.h"
 #include "tcTouchy.h"
+#include "tcVStyle.h"
 #include "tcVersionDlg.h"
 
 #include <QAction>
@@ -94,6 +95,9 @@ void tcApWidget::startup(const QStringList& args) {
         const uint8_t zero[6] = {};
         g->set_coproc_mac(zero);
     }
+    if (g) {
+        m_bench->set_scale(g->options().scale_x, g->options().scale_y);
+    }
     build_menu();
     make_connections();
     for (int line = 1; line <= 3; ++line)
@@ -159,6 +163,7 @@ void tcApWidget::select_startup_device(const QStringList& /*args*/) {
 
 void tcApWidget::build_menu() {
     m_menu = new QMenu(this);
+    m_menu->setStyleSheet(tcVStyle::menu());
     tcAppGlobal* g = app_global();
     QMenu* view = m_menu->addMenu("View");
     connect(view->addAction("About..."), &QAction::triggered, this, &tcApWidget::slot_about);
@@ -281,7 +286,12 @@ int tcApWidget::load_skin(const QString& name, bool from_file) {
         return -1;
     }
     m_bench->set_skin_path(path);
-    if (m_bench->load() != 0) {
+    // A load gives the window its size and flags, which hides a shown window.
+    const bool shown = isVisible();
+    const int rc = m_bench->load();
+    if (shown)
+        show();
+    if (rc != 0) {
         log_skin(QString("ERROR: Skin \"%1\" failed to load").arg(path));
         return -1;
     }
@@ -411,12 +421,12 @@ void tcApWidget::apply_online(bool on) {
         slot_disconnect();
     }
     if (on && m_bench->background() && !shutting_down()) {
+        set_status(1, "Trying..", 2);
         set_state(CONN_TRYING);
-        emit sig_connecting();
         create_iface();
     } else if (!on) {
-        set_state(CONN_OFFLINE);
         set_status(1, "Offline", 0);
+        set_state(CONN_OFFLINE);
     }
 }
 
@@ -484,8 +494,8 @@ void tcApWidget::slot_menu_on_line() {
 void tcApWidget::slot_connecting() {
     if (!m_iface)
         return;
-    set_state(CONN_TRYING);
     set_status(1, "Trying..", 2);
+    set_state(CONN_TRYING);
 }
 
 void tcApWidget::slot_connect() {
@@ -504,8 +514,8 @@ void tcApWidget::slot_connect() {
 void tcApWidget::slot_connect_accepted() {
     if (!m_iface)
         return;
-    set_state(CONN_ONLINE);
     set_status(1, "Online", 0);
+    set_state(CONN_ONLINE);
     emit sig_send_gui_id();
     emit sig_request_meters();
 }
@@ -517,8 +527,8 @@ void tcApWidget::slot_disconnect() {
         g->set_coproc_mac(zero);
         g->clear_preset_summaries();
     }
-    set_state(CONN_OFFLINE);
     set_status(1, "Offline", m_online ? 1 : 0);
+    set_state(CONN_OFFLINE);
     // No stale levels or lamps while off line.
     m_bench->bench_reset();
     emit sig_recv_version();
@@ -538,8 +548,8 @@ void tcApWidget::slot_connect_rejected() {
     }
     if (!m_iface)
         return;
-    set_state(CONN_PENDING);
     set_status(1, "Pending", 2);
+    set_state(CONN_PENDING);
     m_iface->send_access_request(crc);
 }
 
@@ -562,9 +572,8 @@ void tcApWidget::slot_request_meters() {
 void tcApWidget::slot_meter_timer() {
     if (m_state != CONN_ONLINE || !m_meters)
         return;
-    const int length = m_meters->take(m_meter_buf.data());
-    if (length > 0)
-        process_meters(m_meter_buf.data(), length);
+    if (m_meters->take(m_meter_buf.data()) == 0)
+        process_meters(m_meter_buf.data(), int(m_meter_buf.size()));
 }
 
 void tcApWidget::process_meters(const uint8_t* msg, int length) {
@@ -777,8 +786,8 @@ void tcApWidget::choose_device(const QString& name) {
     g->set_device_name(rec->name);
     set_status(2, rec->name, 0);
     if (was_up && m_online) {
+        set_status(1, "Trying..", 2);
         set_state(CONN_TRYING);
-        emit sig_connecting();
         create_iface();
     }
 }
@@ -888,6 +897,14 @@ void tcApWidget::closeEvent(QCloseEvent* event) {
     if (m_meters)
         m_meters->stop();
     event->accept();
+}
+
+void tcApWidget::paintEvent(QPaintEvent* event) {
+    tcGQGuiWidget::paintEvent(event);
+    if (m_state == CONN_ONLINE && !m_online_painted) {
+        m_online_painted = true;
+        emit sig_online_painted();
+    }
 }
 
 // --- AP3Widget ------------------------------------------------------------------------------

@@ -122,6 +122,8 @@ signals:
     void sig_focus_none();
     // The connection state changed (tests and the status displays follow it).
     void sig_state_changed(int state);
+    // The first frame painted while on line (start-up measurements).
+    void sig_online_painted();
 
 public slots:
     void slot_exitMenu();
@@ -166,6 +168,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     // One meter message in state 3: clock, status, hand-off to the screens.
     virtual void process_meters(const uint8_t* msg, int length);
     // Applies the on-line flag: store and show it, drop the interface, connect when on.
@@ -204,6 +207,7 @@ private:
     int m_state = CONN_INITIAL;
     bool m_online = false;
     bool m_closing = false;
+    bool m_online_painted = false;
     QString m_status_text[3];
     int m_status_flag[3] = {0, 0, 0};
     tcApMessages::tsVersionInfo m_version;

@@ -18,6 +18,7 @@
 #include <QStyleFactory>
 #include <QTimer>
 #include <csignal>
+#include <cstdio>
 #include <memory>
 
 static void init_resources_outside_namespace() {
@@ -130,6 +131,13 @@ int n8remote_main(int argc, char** argv) {
     window->load_startup_skin();
     window->show();
     splash->finish(window.get());
+    // Start-up measurement: quit at the first frame painted on line.
+    if (args.contains("--exit-online-painted")) {
+        QObject::connect(window.get(), &tcApWidget::sig_online_painted, window.get(), [] {
+            std::fprintf(stderr, "first on-line frame painted\n");
+            QCoreApplication::exit(0);
+        });
+    }
     if (!screenshot.isEmpty())
         schedule_screenshot(window.get(), screenshot, screen_ok ? shot_screen : -1, shot_online);
 

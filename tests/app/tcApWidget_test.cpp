@@ -7,6 +7,7 @@
 #include "tcAppGlobal.h"
 #include "tcControlGroupMain.h"
 #include "tcDeviceList.h"
+#include "tcGSVmap.h"
 #include "tcGuiObject.h"
 #include "tcGuiScaleDlg.h"
 #include "tcLiveSettings.h"
@@ -123,7 +124,8 @@ protected:
 
     void start_sim(tsSimOptions o = tsSimOptions()) {
         o.port = m_sim_port;
-        o.quiet = true;
+        o.quiet = !qEnvironmentVariableIsSet("N8SIM_VERBOSE");
+        o.verbose = qEnvironmentVariableIsSet("N8SIM_VERBOSE");
         o.meters_over_tcp = true;
         o.meter_rate = 20;
         o.ping_ms = 1000;
@@ -149,8 +151,9 @@ protected:
         cfg.port_count = 0; // meters come over the connection
         m_window->set_meter_config(cfg);
         m_window->startup(args);
-        if (load_skin)
+        if (load_skin) {
             EXPECT_EQ(m_window->load_skin(N8_FIXTURE_SKIN, false), 0);
+        }
         return *m_window;
     }
     bool wait_state(int state, int ms = 8000) {
@@ -255,7 +258,7 @@ TEST_F(ApWidgetTest, KnobEditReachesSimulatorAndSimulatorChangeRedrawsKnob) {
     EXPECT_TRUE(n8test::wait_until([&] { return w.status_flag(3) == 1; }, 2500));
 
     // Another client turns the same parameter: the display follows.
-    SETTINGS other(tcParamTable::presets());
+    SETTINGS other;
     other.set_float(tcKnobTestGroup::PARAM, other.float_min(tcKnobTestGroup::PARAM), 0);
     const QByteArray want_text = other.current_text(tcKnobTestGroup::PARAM).c_str();
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# On-line figures of the Remote App against the simulator, each next to a baseline measured in
+# the same run (these machines are shared, so ratios are what to compare):
+#   - CPU of n8remote on line on the home screen over 20 s (offscreen platform, read from
+#     /proc), at 20 and at 100 meter messages per second; baseline: the same app off line.
+#   - Wall time from start to the first frame painted on line; baseline: a minimal Qt widget
+#     program that quits at its first paint.
+# It uses the default ports (55907, meters to 60001): run it with no other simulator or app up.
+#   bench/online.sh [BUILD_DIR] [SECONDS]
+set -euo pipefail
+BUILD=${1:-build}
+SECS=${2:-20}
+app="$BUILD/src/app/n8remote"
+sim="$BUILD/tools/n8sim/n8sim"
+mini="$BUILD/bench/n8qtminimal"
+tck=$(getconf CLK_TCK)
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+export QT_QPA_PLATFORM=offscreen
+
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+# CPU percent of one core used by pid over SECS seconds.
+sample() {
+    local pid=$1 t0 t1
+    t0=$(cpu_ticks "$pid")
+    sleep "$SECS"
+    t1=$(cpu_ticks "$pid")
+    awk -v a="$t0" -v b="$t1" -v hz="$tck" -v s="$SECS" 'BEGIN { printf "%.2f", (b - a) * 100 / hz / s }'
+}
+
+start_sim() {
+    "$sim" --bind 127.0.0.1 --port 55907 --meter-rate "$1" --quiet &
+    pids+=($!)
+    sleep 1
+}
+
+stop_all() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    pids=()
+}
+
+app_cpu() { # online? rate
+    local data="$work/data$RANDOM" args=()
+    [ "$1" = on ] && { start_sim "$2"; args=(-devname Simulator -devip 127.0.0.1); }
+    "$app" -data "$data" "${args[@]}" >/dev/null 2>&1 &
+    local pid=$!
+    pids+=("$pid")
+    sleep 5 # on line, settings and summaries in, meters flowing
+    sample "$pid"
+    stop_all
+}
+
+idle=$(app_cpu off 0)
+r20=$(app_cpu on 20)
+r100=$(app_cpu on 100)
+echo "CPU of n8remote over ${SECS} s (percent of one core):"
+echo "  off line (baseline)           $idle"
+echo "  on line, 20 meter messages/s  $r20"
+echo "  on line, 100 meter messages/s $r100"
+
+# Start-up: five runs each, alternating, median wall milliseconds.
+start_sim 20
+ms() { local a b; a=$(date +%s%N); "$@" >/dev/null 2>&1 || true; b=$(date +%s%N); echo $(((b - a) / 1000000)); }
+appt=() minit=()
+for i in 1 2 3 4 5 6; do
+    a=$(ms "$app" -data "$work/start$i" -devname Simulator -devip 127.0.0.1 --exit-online-painted)
+    m=$(ms "$mini")
+    [ "$i" -gt 1 ] && { appt+=("$a"); minit+=("$m"); } # the first pair warms the caches
+done
+median() { printf '%s\n' "$@" | sort -n | sed -n 3p; }
+ma=$(median "${appt[@]}")
+mm=$(median "${minit[@]}")
+echo "Start to first painted on-line frame (median of 5, ms):"
+echo "  minimal Qt widget program (baseline) $mm"
+echo "  n8remote                             $ma"
+awk -v a="$ma" -v b="$mm" 'BEGIN { printf "  ratio n8remote / baseline            %.2f\n", a / b }'
