@@ -108,6 +108,10 @@ void tcApWidget::startup(const QStringList& args) {
 
     if (g) {
         m_devices = std::make_unique<tcDeviceList>(g->map_dir());
+        m_devices->set_type_sink([](int type) {
+            if (tcAppGlobal* gg = app_global())
+                gg->set_proc_type(type);
+        });
         m_devices->load();
         select_startup_device(args);
     }

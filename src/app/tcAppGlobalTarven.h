@@ -129,6 +129,12 @@ public:
     void set_device_name(const QString& name);
     void set_packages(const QString& names);
 
+    // The selected device's processor type (0 when none is selected); every type of this
+    // product is served on the same port.
+    void set_proc_type(int type) { m_proc_type.store(type); }
+    int proc_type() const { return m_proc_type.load(); }
+    uint16_t proc_port() const { return uint16_t(PRODUCT_NUMBER); }
+
     // Processor and co-processor addresses. Any thread.
     QString proc_address() const;
     QString coproc_address() const;
@@ -227,6 +233,7 @@ protected:
     tcTimer m_outp_pswd_timer;
 
     std::atomic<bool> m_coproc_connected{false};
+    std::atomic<int> m_proc_type{0};
     std::array<uint8_t, MAC_LEN> m_coproc_mac{}; // guarded by m_net_lock
     tsGuiClient m_gui_clients[2];                // guarded by m_net_lock
     bool m_gui_client_known[2] = {false, false}; // guarded by m_net_lock
