@@ -162,7 +162,10 @@ void tcControlGroupPEQ::refresh_all() {
     update_graph();
 }
 
-void tcControlGroupPEQ::store_float(uint16_t param, double value) {
+void tcControlGroupPEQ::store_float(int handle, int part, double value) {
+    const uint16_t param = part == PART_FREQ   ? freq_param(handle)
+                           : part == PART_LIFT ? lift_param(handle)
+                                               : width_param(handle);
     if (!param || !is_preset(param))
         return;
     context().map->set_preset_float(param, float(value));
@@ -170,22 +173,43 @@ void tcControlGroupPEQ::store_float(uint16_t param, double value) {
         if (r->param == param)
             show_knob_value(*r);
     }
-    update_graph();
+    // Only the part just stored goes back into the graph (as stored, on the parameter's grid):
+    // a drag reports the frequency first and reads the lift it reports next from the graph.
+    const float v = context().map->preset_float(param);
+    const bool shelf = handle == 0 || handle == 3;
+    const int index = handle == 0 ? 0 : handle == 3 ? 1 : handle;
+    for (tcGuiObject* o : objects_of(EQ_GRAPH)) {
+        if (o->type() != GUI_EQGRAPH)
+            continue;
+        auto* g = static_cast<tcGuiEqGraph*>(o);
+        if (part == PART_FREQ && shelf)
+            g->set_shelf_freq(index, v, true);
+        else if (part == PART_FREQ)
+            g->set_bell_freq(index, v, true);
+        else if (part == PART_LIFT && shelf)
+            g->set_shelf_lift(index, v, true);
+        else if (part == PART_LIFT)
+            g->set_bell_lift(index, v, true);
+        else {
+            const tcGuiEqGraph::tsBell& b = g->bell(index);
+            g->set_bell(index, b.freq, v, b.lift, b.enabled != 0, true);
+        }
+    }
 }
 
 void tcControlGroupPEQ::eqgraph_freq(int id, int handle, double hz) {
     (void)id;
-    store_float(freq_param(handle), hz);
+    store_float(handle, PART_FREQ, hz);
 }
 
 void tcControlGroupPEQ::eqgraph_lift(int id, int handle, double db) {
     (void)id;
-    store_float(lift_param(handle), db);
+    store_float(handle, PART_LIFT, db);
 }
 
 void tcControlGroupPEQ::eqgraph_width(int id, int handle, double width) {
     (void)id;
-    store_float(width_param(handle), width);
+    store_float(handle, PART_WIDTH, width);
 }
 
 void tcControlGroupPEQ::eqgraph_enable(int id, int handle, bool on) {

@@ -74,6 +74,7 @@ public slots:
 
 private:
     static bool is_eq_param(int id);
+    enum tePart { PART_FREQ, PART_LIFT, PART_WIDTH };
     // Stores a value the graph reports, then shows the stored (grid-rounded) value everywhere.
-    void store_float(uint16_t param, double value);
+    void store_float(int handle, int part, double value);
 };
