@@ -208,7 +208,7 @@ signals:
 
 protected:
     void set_tables(const tsCtrlTables& tables) { m_tables = tables; }
-    const tsCtrlTables& tables() const { return m_tables; }
+    const tsCtrlTables& ctrl_tables() const { return m_tables; }
     void set_visible_flag(bool on) { m_visible = on; }
     // Binding rows by control id.
     const tsCtrlKnob* knob_row(int id) const; // by knob or display id
