@@ -85,9 +85,12 @@ void draw_knob(QPainter& p, QPointF c, double size, double angle_deg) {
     p.drawLine(c + d * rc * 0.30, c + d * rc * 0.88);
 }
 
-void draw_led(QPainter& p, QPointF c, double r, const QColor& colour, bool lit) {
+// halo: the glow's radius; it must fit the picture, or its clipped edge shows as a square.
+void draw_led(QPainter& p, QPointF c, double r, const QColor& colour, bool lit,
+              double halo_r = -1.0) {
     if (lit) {
-        QRadialGradient halo(c, r * 2.6);
+        const double hr = halo_r > 0 ? halo_r : r * 2.6;
+        QRadialGradient halo(c, hr);
         QColor h = colour;
         h.setAlpha(110);
         halo.setColorAt(0.0, h);
@@ -95,7 +98,7 @@ void draw_led(QPainter& p, QPointF c, double r, const QColor& colour, bool lit) 
         halo.setColorAt(1.0, h);
         p.setPen(Qt::NoPen);
         p.setBrush(halo);
-        p.drawEllipse(c, r * 2.6, r * 2.6);
+        p.drawEllipse(c, hr, hr);
         QRadialGradient core(c - QPointF(r * 0.3, r * 0.3), r * 1.3);
         core.setColorAt(0.0, mix(colour, Qt::white, 0.65));
         core.setColorAt(0.6, colour);
@@ -217,7 +220,7 @@ QImage tcSkinArt::lamp_states(int size, const QColor& on, double dpr) {
         p.setBrush(bezel);
         p.drawEllipse(c, rb, rb);
         const QColor colour = k == 2 ? amber() : k == 3 ? red() : on;
-        draw_led(p, c, size * 0.33, colour, k != 0);
+        draw_led(p, c, size * 0.33, colour, k != 0, size * 0.5);
     });
 }
 
@@ -258,6 +261,224 @@ QImage tcSkinArt::meter_bar(QSize bar, bool vertical, bool gr, double dpr) {
                                   r.width() - 2, seg));
             else
                 p.drawRect(QRectF(r.left() + i * pitch, r.top() + 1, seg, r.height() - 2));
+        }
+    });
+}
+
+// Segments of a bar from the bottom up (pitch 3, 2 lit rows), coloured by fn(fraction).
+static void draw_segments(QPainter& p, const QRectF& r, const std::function<QColor(double)>& fn) {
+    const double pitch = 3.0, seg = 2.0;
+    const int n = int(r.height() / pitch);
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < n; ++i) {
+        p.setBrush(fn((i + 0.5) / n));
+        p.drawRect(
+            QRectF(r.left() + 1, r.bottom() - (i + 1) * pitch + (pitch - seg), r.width() - 2, seg));
+    }
+}
+
+QImage tcSkinArt::dr_bar(QSize bar, const QColor& colour, double dpr) {
+    tsCanvas cv(bar, dpr);
+    const QRectF r(QPointF(0, 0), QSizeF(bar));
+    cv.p.fillRect(r, QColor(0x0B, 0x0C, 0x0E));
+    // Brighter towards the top, so a long range reads as more.
+    draw_segments(cv.p, r, [&](double f) { return mix(colour.darker(135), colour, f); });
+    return cv.done();
+}
+
+QImage tcSkinArt::dr_back(QSize bar, int columns, int gap, double dpr) {
+    columns = qMax(1, columns);
+    const QSize all(columns * bar.width() + (columns - 1) * gap, bar.height());
+    tsCanvas cv(all, dpr);
+    for (int c = 0; c < columns; ++c) {
+        const QRectF r(c * (bar.width() + gap), 0, bar.width(), bar.height());
+        cv.p.fillRect(r, QColor(0x0B, 0x0C, 0x0E));
+        draw_segments(cv.p, r, [](double) { return QColor(0x22, 0x26, 0x2C); });
+    }
+    return cv.done();
+}
+
+QImage tcSkinArt::status_lamp_states(int size, double dpr) {
+    return strip(QSize(size, size), 4, dpr, [&](QPainter& p, QRectF r, int k) {
+        const QPointF c = r.center();
+        const double rb = size * 0.46, rl = size * 0.33;
+        QLinearGradient bezel(c.x(), c.y() - rb, c.x(), c.y() + rb);
+        bezel.setColorAt(0.0, QColor(0x50, 0x56, 0x60));
+        bezel.setColorAt(1.0, QColor(0x14, 0x16, 0x19));
+        p.setPen(Qt::NoPen);
+        p.setBrush(bezel);
+        p.drawEllipse(c, rb, rb);
+        if (k == 2) {
+            // Unknown: a pale lens without glow, clearly neither on nor off.
+            QRadialGradient lens(c - QPointF(rl * 0.3, rl * 0.3), rl * 1.4);
+            lens.setColorAt(0.0, QColor(0x8C, 0x93, 0x9D));
+            lens.setColorAt(1.0, QColor(0x4A, 0x50, 0x58));
+            p.setPen(QPen(QColor(0, 0, 0, 200), rl * 0.25));
+            p.setBrush(lens);
+            p.drawEllipse(c, rl, rl);
+            return;
+        }
+        draw_led(p, c, rl, k == 3 ? red() : green(), k == 1 || k == 3, size * 0.5);
+    });
+}
+
+QImage tcSkinArt::led_states(QSize s, const QColor& on, const QColor& hot, double dpr) {
+    return strip(s, 4, dpr, [&](QPainter& p, QRectF r, int k) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x08, 0x09, 0x0B));
+        p.drawRoundedRect(r, 1.5, 1.5);
+        const QRectF led = r.adjusted(1, 1, -1, -1);
+        const QColor c = k == 3 ? red() : k == 2 ? hot : on;
+        if (k == 0) {
+            p.setBrush(dim(on, 0.22));
+            p.drawRoundedRect(led, 1, 1);
+            return;
+        }
+        QLinearGradient g(led.topLeft(), led.topRight());
+        g.setColorAt(0.0, c.darker(115));
+        g.setColorAt(0.5, mix(c, Qt::white, 0.35));
+        g.setColorAt(1.0, c.darker(115));
+        p.setBrush(g);
+        p.drawRoundedRect(led, 1, 1);
+    });
+}
+
+QImage tcSkinArt::nav_states(QSize s, const QColor& accent, double dpr) {
+    return strip(s, 4, dpr, [&](QPainter& p, QRectF r, int k) {
+        const QRectF b = r.adjusted(1.0, 1.0, -1.0, -1.0);
+        const double rad = 4.0;
+        QColor top(0x34, 0x39, 0x41), bottom(0x1F, 0x23, 0x28);
+        if (k == 1) {
+            top = mix(top, accent, 0.20);
+            bottom = mix(bottom, accent, 0.10);
+        } else if (k == 2) {
+            top = QColor(0x18, 0x1B, 0x1F);
+            bottom = QColor(0x26, 0x2A, 0x30);
+        } else if (k == 3) {
+            top = bottom = QColor(0x22, 0x25, 0x29);
+        }
+        QLinearGradient face(b.topLeft(), b.bottomLeft());
+        face.setColorAt(0.0, top);
+        face.setColorAt(1.0, bottom);
+        p.setPen(QPen(k == 1 ? mix(QColor(0, 0, 0), accent, 0.55) : QColor(0, 0, 0, 200), 1.0));
+        p.setBrush(face);
+        p.drawRoundedRect(b, rad, rad);
+        if (k < 2) {
+            p.setPen(QPen(QColor(255, 255, 255, k == 1 ? 60 : 30), 1.0));
+            p.drawLine(b.topLeft() + QPointF(rad, 1), b.topRight() + QPointF(-rad, 1));
+        }
+        // The LED stripe: lit marks the screen on show.
+        const QRectF led(b.left() + 5, b.top() + 7, 3, b.height() - 14);
+        p.setPen(Qt::NoPen);
+        if (k == 1) {
+            QColor halo = accent;
+            halo.setAlpha(70);
+            p.setBrush(halo);
+            p.drawRoundedRect(led.adjusted(-2, -2, 2, 2), 3, 3);
+            p.setBrush(mix(accent, Qt::white, 0.30));
+        } else {
+            p.setBrush(dim(accent, k == 3 ? 0.12 : 0.30));
+        }
+        p.drawRoundedRect(led, 1.5, 1.5);
+    });
+}
+
+QImage tcSkinArt::block_states(QSize s, const QColor& accent, double dpr) {
+    return strip(s, 4, dpr, [&](QPainter& p, QRectF r, int k) {
+        const QRectF b = r.adjusted(1.5, 1.5, -1.5, -1.5);
+        const double rad = 6.0;
+        QPainterPath body;
+        body.addRoundedRect(b, rad, rad);
+        QColor top(0x33, 0x38, 0x40), bottom(0x1B, 0x1E, 0x23);
+        if (k == 1) {
+            top = mix(top, accent, 0.18);
+            bottom = mix(bottom, accent, 0.08);
+        } else if (k == 2) {
+            top = QColor(0x17, 0x1A, 0x1E);
+            bottom = QColor(0x25, 0x29, 0x2F);
+        } else if (k == 3) {
+            top = bottom = QColor(0x21, 0x24, 0x28);
+        }
+        QLinearGradient face(b.topLeft(), b.bottomLeft());
+        face.setColorAt(0.0, top);
+        face.setColorAt(1.0, bottom);
+        p.setPen(Qt::NoPen);
+        p.setBrush(face);
+        p.drawPath(body);
+        // Colour band across the top: which part of the chain the block belongs to.
+        p.save();
+        p.setClipPath(body);
+        const double strength = k == 1 ? 1.0 : k == 2 ? 0.55 : k == 3 ? 0.20 : 0.80;
+        p.fillRect(QRectF(b.left(), b.top(), b.width(), 4), dim(accent, strength));
+        p.fillRect(QRectF(b.left(), b.top() + 4, b.width(), 1), QColor(0, 0, 0, 120));
+        p.restore();
+        if (k < 2) {
+            p.setPen(QPen(QColor(255, 255, 255, 22), 1.0));
+            p.drawLine(QPointF(b.left() + rad, b.top() + 5.5),
+                       QPointF(b.right() - rad, b.top() + 5.5));
+        }
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(k == 1 ? accent : QColor(0, 0, 0, 210), k == 1 ? 1.5 : 1.0));
+        p.drawPath(body);
+    });
+}
+
+QImage tcSkinArt::icon_states(int size, teIcon icon, const QColor& accent, double dpr) {
+    return strip(QSize(size, size), 4, dpr, [&](QPainter& p, QRectF r, int k) {
+        const QRectF b = r.adjusted(1.5, 1.5, -1.5, -1.5);
+        const double rad = 5.0;
+        QLinearGradient face(b.topLeft(), b.bottomLeft());
+        if (k == 2) {
+            face.setColorAt(0.0, QColor(0x18, 0x1B, 0x1F));
+            face.setColorAt(1.0, QColor(0x29, 0x2D, 0x33));
+        } else if (k == 3) {
+            face.setColorAt(0.0, QColor(0x23, 0x26, 0x2A));
+            face.setColorAt(1.0, QColor(0x21, 0x24, 0x28));
+        } else {
+            face.setColorAt(0.0, QColor(0x38, 0x3D, 0x46));
+            face.setColorAt(1.0, QColor(0x20, 0x24, 0x29));
+        }
+        p.setPen(QPen(QColor(0, 0, 0, 200), 1.0));
+        p.setBrush(face);
+        p.drawRoundedRect(b, rad, rad);
+        const QColor ink = k == 1   ? accent
+                           : k == 2 ? QColor(0x9A, 0xA1, 0xAB)
+                           : k == 3 ? QColor(0x50, 0x56, 0x5E)
+                                    : QColor(0xCC, 0xD1, 0xD8);
+        const QPointF c = b.center() + QPointF(0, k == 2 ? 0.5 : 0.0);
+        const double u = size / 30.0; // symbols are drawn for a 30-pixel button
+        QPen pen(ink, 2.0 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        switch (icon) {
+        case ICON_INFO:
+            p.setPen(QPen(ink, 1.5 * u));
+            p.drawEllipse(c, 8.5 * u, 8.5 * u);
+            p.setPen(pen);
+            p.drawLine(c + QPointF(0, -1.0 * u), c + QPointF(0, 4.5 * u));
+            p.setPen(Qt::NoPen);
+            p.setBrush(ink);
+            p.drawEllipse(c + QPointF(0, -4.5 * u), 1.4 * u, 1.4 * u);
+            break;
+        case ICON_MINIMIZE:
+            p.drawLine(c + QPointF(-6 * u, 5 * u), c + QPointF(6 * u, 5 * u));
+            break;
+        case ICON_LEFT:
+        case ICON_RIGHT: {
+            // A bar and a triangle: move the window to that side.
+            const double d = icon == ICON_LEFT ? -1.0 : 1.0;
+            p.drawLine(c + QPointF(d * 7 * u, -6 * u), c + QPointF(d * 7 * u, 6 * u));
+            const QPointF tri[3] = {c + QPointF(d * 3.5 * u, 0), c + QPointF(-d * 5 * u, -5 * u),
+                                    c + QPointF(-d * 5 * u, 5 * u)};
+            p.setPen(Qt::NoPen);
+            p.setBrush(ink);
+            p.drawPolygon(tri, 3);
+            break;
+        }
+        case ICON_CLOSE:
+            p.drawLine(c + QPointF(-5.5 * u, -5.5 * u), c + QPointF(5.5 * u, 5.5 * u));
+            p.drawLine(c + QPointF(5.5 * u, -5.5 * u), c + QPointF(-5.5 * u, 5.5 * u));
+            break;
         }
     });
 }
@@ -430,6 +651,57 @@ std::vector<tsArt> default_set() {
         add(QString::fromLatin1(b.name), 2,
             [=](double d) { return tcSkinArt::meter_bar(s, v, g, d); });
     }
+    // The default skin's own frame, drawn at the sizes its XML places them (meters render
+    // their bar images scaled to the bar rectangles, so equal sizes keep the segments crisp).
+    add(QStringLiteral("bkgrnd"), 1,
+        [](double d) { return tcSkinArt::panel(QSize(1280, 800), false, d); });
+    const QSize nav(112, 34), block(120, 52);
+    add(QStringLiteral("nav_amber"), 4,
+        [=](double d) { return tcSkinArt::nav_states(nav, tcSkinArt::amber(), d); });
+    add(QStringLiteral("nav_hover"), 1, [=](double d) { return tcSkinArt::button_hover(nav, d); });
+    for (const auto& a : accents) {
+        const QColor c = a.colour;
+        add(QStringLiteral("btn_side_%1").arg(a.name), 4,
+            [=](double d) { return tcSkinArt::button_states(nav, c, d); });
+        add(QStringLiteral("block_%1").arg(a.name), 4,
+            [=](double d) { return tcSkinArt::block_states(block, c, d); });
+    }
+    add(QStringLiteral("block_hover"), 1,
+        [=](double d) { return tcSkinArt::button_hover(block, d); });
+    const struct {
+        const char* name;
+        tcSkinArt::teIcon icon;
+        QColor accent;
+    } icons[] = {{"info", tcSkinArt::ICON_INFO, tcSkinArt::cyan()},
+                 {"minimize", tcSkinArt::ICON_MINIMIZE, tcSkinArt::cyan()},
+                 {"left", tcSkinArt::ICON_LEFT, tcSkinArt::cyan()},
+                 {"right", tcSkinArt::ICON_RIGHT, tcSkinArt::cyan()},
+                 {"close", tcSkinArt::ICON_CLOSE, tcSkinArt::red()}};
+    for (const auto& i : icons) {
+        const tcSkinArt::teIcon icon = i.icon;
+        const QColor c = i.accent;
+        add(QStringLiteral("icon_%1").arg(i.name), 4,
+            [=](double d) { return tcSkinArt::icon_states(30, icon, c, d); });
+    }
+    add(QStringLiteral("icon_hover"), 1,
+        [](double d) { return tcSkinArt::button_hover(QSize(30, 30), d); });
+    add(QStringLiteral("lamp_status_16"), 4,
+        [](double d) { return tcSkinArt::status_lamp_states(16, d); });
+    add(QStringLiteral("led_mb"), 4, [](double d) {
+        return tcSkinArt::led_states(QSize(7, 14), tcSkinArt::amber(), tcSkinArt::red(), d);
+    });
+    add(QStringLiteral("check_green_18"), 2,
+        [](double d) { return tcSkinArt::checkbox_states(18, tcSkinArt::green(), d); });
+    const QSize meter(10, 252), dr(12, 252);
+    add(QStringLiteral("meter_lvl"), 2,
+        [=](double d) { return tcSkinArt::meter_bar(meter, true, false, d); });
+    add(QStringLiteral("meter_gr"), 2,
+        [=](double d) { return tcSkinArt::meter_bar(meter, true, true, d); });
+    add(QStringLiteral("dr_in"), 1,
+        [=](double d) { return tcSkinArt::dr_bar(dr, tcSkinArt::cyan(), d); });
+    add(QStringLiteral("dr_out"), 1,
+        [=](double d) { return tcSkinArt::dr_bar(dr, tcSkinArt::amber(), d); });
+    add(QStringLiteral("dr_back"), 1, [=](double d) { return tcSkinArt::dr_back(dr, 2, 4, d); });
     add(QStringLiteral("dr_bkg"), 1, [](double d) {
         tsCanvas cv(QSize(12, 240), d);
         cv.p.fillRect(QRectF(0, 0, 12, 240), QColor(0x0B, 0x0C, 0x0E));

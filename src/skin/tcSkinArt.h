@@ -1,7 +1,8 @@
 #pragma once
 // Draws the widget images of the default skin: knob strips, 21-LED ring strips, button, lamp
-// and check-box states, meter bar pairs, slider parts and background panels, in the dark look
-// of broadcast equipment. Every picture is vector-drawn at any pixel ratio, so the generator
+// and check-box states, navigation, block and icon buttons, LED segments, meter bar pairs,
+// dynamic-range bars, slider parts and background panels, in the dark look of broadcast
+// equipment. Every picture is vector-drawn at any pixel ratio, so the generator
 // writes a sharp "@2x" twin beside each file for scaled benches. Also writes a fixture skin
 // (about 600 objects and 60 images) for tests, benchmarks and previews.
 //
@@ -36,9 +37,26 @@ public:
     static QImage lamp_states(int size, const QColor& on, double dpr);
     // Check box states, vertical: 0 clear, 1 checked.
     static QImage checkbox_states(int size, const QColor& accent, double dpr);
+    // Status lamp states, vertical: 0 off, 1 on (green), 2 unknown (neutral grey), 3 fault.
+    static QImage status_lamp_states(int size, double dpr);
+    // Rectangular LED segment states, vertical: 0 off, 1 `on`, 2 `hot`, 3 red.
+    static QImage led_states(QSize size, const QColor& on, const QColor& hot, double dpr);
+    // Navigation button states, vertical: 0 up, 1 lit (the screen shown), 2 pressed,
+    // 3 disabled; an LED stripe along the left edge carries the lit state.
+    static QImage nav_states(QSize size, const QColor& accent, double dpr);
+    // A processing block of a signal-flow diagram, states as the navigation button; the
+    // accent colours a band across the top.
+    static QImage block_states(QSize size, const QColor& accent, double dpr);
+    enum teIcon { ICON_INFO, ICON_MINIMIZE, ICON_LEFT, ICON_RIGHT, ICON_CLOSE };
+    // A square button with a drawn symbol, states as button_states; lit and hover use accent.
+    static QImage icon_states(int size, teIcon icon, const QColor& accent, double dpr);
     // Meter bar pair (2 sections: 0 lit, 1 unlit) of LED segments; gr = gain-reduction
     // colouring (amber from the top).
     static QImage meter_bar(QSize bar, bool vertical, bool gr, double dpr);
+    // One lit bar of a dynamic-range meter (one section): segments of `colour` from the bottom.
+    static QImage dr_bar(QSize bar, const QColor& colour, double dpr);
+    // The unlit background of `columns` such bars side by side, `gap` apart.
+    static QImage dr_back(QSize bar, int columns, int gap, double dpr);
     static QImage slider_rail(QSize size, bool vertical, double dpr);
     static QImage slider_thumb(QSize size, bool vertical, double dpr);
     // A panel: brushed dark face with a bevel; header draws a title strip across the top.

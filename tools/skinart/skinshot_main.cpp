@@ -1,9 +1,15 @@
 // Renders a skin to a PNG without a display:
-//   skinshot SKIN.xml OUT.png [--scale S] [--demo] [--dialog NAME]
-// Every object of the main surface is shown; --demo also fills meters, knobs, displays and the
-// equaliser graph with sample values so that the picture shows the drawing of live controls.
+//   skinshot SKIN.xml OUT.png [--scale S] [--demo] [--state NAME=K]... [--hide PREFIX,...]
+//            [--crop X,Y,W,H]
+// Every object of the main surface is shown; --demo also fills meters, knobs, displays, lamps
+// and the equaliser graph with sample values so that the picture shows the drawing of live
+// controls. --state sets the state of the named buttons, lamps, check boxes and displays (a
+// lit navigation button, an alert display); --hide hides the objects whose names begin with
+// one of the prefixes (the other screens that share the screen area); --crop keeps a part of
+// the surface (bench coordinates), to look at details of a scaled picture.
 #include "tcBench.h"
 #include "tcBenchAllObjects.h"
+#include "tcGuiButton.h"
 #include "tcGuiDisplay.h"
 #include "tcGuiEqGraph.h"
 #include "tcGuiKnob.h"
@@ -16,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -59,6 +66,10 @@ void fill_demo(tcBench& bench) {
             static_cast<tcGuiDisplay*>(o)->set_text(text);
             break;
         }
+        case GUI_LAMP:
+            // Every state of a row of lamps shows side by side.
+            static_cast<tcGuiStated*>(o)->set_state(n % 3);
+            break;
         case GUI_EQGRAPH: {
             auto* g = static_cast<tcGuiEqGraph*>(o);
             g->set_shelf(0, 60, 4, true, false);
@@ -75,6 +86,34 @@ void fill_demo(tcBench& bench) {
     }
 }
 
+// NAME=K: the state of every stated object or display of that name.
+bool apply_state(tcBench& bench, const char* arg) {
+    const QString a = QString::fromLocal8Bit(arg);
+    const int eq = a.lastIndexOf(QLatin1Char('='));
+    if (eq <= 0)
+        return false;
+    const int k = a.mid(eq + 1).toInt();
+    bool found = false;
+    for (tcGuiObject* o : bench.find_objects(a.left(eq))) {
+        found = true;
+        if (o->type() == GUI_DISPLAY)
+            static_cast<tcGuiDisplay*>(o)->set_display_state(k);
+        else if (o->type() == GUI_BUTTON || o->type() == GUI_LAMP || o->type() == GUI_CHECKBOX)
+            static_cast<tcGuiStated*>(o)->set_state(k);
+    }
+    return found;
+}
+
+void hide_prefixes(tcBench& bench, const char* arg) {
+    const QStringList prefixes = QString::fromLocal8Bit(arg).split(QLatin1Char(','));
+    for (tcGuiObject* o : bench.objects()) {
+        for (const QString& p : prefixes) {
+            if (!p.isEmpty() && o->name().startsWith(p))
+                o->hide();
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -82,16 +121,28 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: skinshot SKIN.xml OUT.png [--scale S] [--demo]\n");
+        std::fprintf(stderr, "usage: skinshot SKIN.xml OUT.png [--scale S] [--demo] "
+                             "[--state NAME=K]... [--hide PREFIX,...] [--crop X,Y,W,H]\n");
         return 2;
     }
     double scale = 1.0;
     bool demo = false;
+    std::vector<const char*> states, hides;
+    QRect crop;
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc)
             scale = std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--demo") == 0)
             demo = true;
+        else if (std::strcmp(argv[i], "--state") == 0 && i + 1 < argc)
+            states.push_back(argv[++i]);
+        else if (std::strcmp(argv[i], "--hide") == 0 && i + 1 < argc)
+            hides.push_back(argv[++i]);
+        else if (std::strcmp(argv[i], "--crop") == 0 && i + 1 < argc) {
+            const QStringList v = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(','));
+            if (v.size() == 4)
+                crop = QRect(v[0].toInt(), v[1].toInt(), v[2].toInt(), v[3].toInt());
+        }
     }
     tcGuiMeter::set_max_chans(31);
     tcBench bench;
@@ -105,11 +156,21 @@ int main(int argc, char** argv) {
     tcBenchAllObjects all(bench);
     if (demo)
         fill_demo(bench);
+    for (const char* h : hides)
+        hide_prefixes(bench, h);
+    for (const char* st : states) {
+        if (!apply_state(bench, st))
+            std::fprintf(stderr, "skinshot: no object for --state %s\n", st);
+    }
     QImage img(bench.scaled_size(), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::black);
     QPainter p(&img);
     bench.paint(p, QRect(QPoint(0, 0), bench.bench_size()));
     p.end();
+    if (!crop.isEmpty()) {
+        img = img.copy(QRect(int(crop.x() * scale), int(crop.y() * scale),
+                             int(crop.width() * scale), int(crop.height() * scale)));
+    }
     if (!img.save(QString::fromLocal8Bit(argv[2]))) {
         std::fprintf(stderr, "skinshot: could not write %s\n", argv[2]);
         return 1;
