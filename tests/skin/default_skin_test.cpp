@@ -1,0 +1,169 @@
+// The default skin as staged beside the program: it loads cleanly, holds every name the control
+// screens look up, and its regions hand each object to exactly one screen.
+
+#include "tcBench.h"
+#include "tcGuiMeter.h"
+
+#include "n8skin_names.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <set>
+
+#ifndef N8_DEFAULT_SKIN
+#error "N8_DEFAULT_SKIN names the staged default skin"
+#endif
+
+using n8test::default_skin_screens;
+
+namespace {
+
+class DefaultSkin : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // As the main window does before any skin is loaded.
+        tcGuiMeter::set_max_chans(31);
+        s_bench = std::make_unique<tcBench>();
+        s_bench->set_log_path(QString());
+        s_bench->set_skin_path(QStringLiteral(N8_DEFAULT_SKIN));
+        s_rc = s_bench->load();
+    }
+    static void TearDownTestSuite() { s_bench.reset(); }
+
+    static const tcBench& bench() { return *s_bench; }
+
+    // A region attaches the objects inside it named "<prefix word>_..." or "<prefix word>::...".
+    static bool prefix_claims(const QString& region, const QString& object) {
+        const QString word = region.left(region.indexOf(QLatin1Char('_')));
+        return object.startsWith(word + QLatin1Char('_')) ||
+               object.startsWith(word + QStringLiteral("::"));
+    }
+
+    // Objects a screen can show: on the main surface, placed, not drawn by another object.
+    static bool on_surface(const tcGuiObject* o) {
+        return o != bench().background() && o->type() != GUI_IMAGE && !o->skin_dialog() &&
+               !o->decorates();
+    }
+
+    static std::unique_ptr<tcBench> s_bench;
+    static int s_rc;
+};
+
+std::unique_ptr<tcBench> DefaultSkin::s_bench;
+int DefaultSkin::s_rc = -1;
+
+} // namespace
+
+TEST_F(DefaultSkin, LoadsWithoutErrorsAtItsSize) {
+    ASSERT_EQ(s_rc, 0);
+    for (const QString& line : bench().messages()) {
+        EXPECT_FALSE(line.startsWith(QLatin1String("ERROR")) ||
+                     line.startsWith(QLatin1String("WARNING")))
+            << line.toStdString();
+    }
+    EXPECT_EQ(bench().bench_size(), QSize(1280, 800));
+}
+
+TEST_F(DefaultSkin, HoldsEveryNameTheScreensLookUp) {
+    ASSERT_EQ(s_rc, 0);
+    QStringList missing;
+    for (const auto& screen : default_skin_screens()) {
+        for (const QString& r : screen.regions) {
+            if (!bench().find_region(r))
+                missing << screen.name + QStringLiteral(" region ") + r;
+        }
+        for (const QString& o : screen.objects) {
+            if (!bench().find_object(o))
+                missing << screen.name + QStringLiteral(" object ") + o;
+        }
+    }
+    for (const QString& r : n8test::default_skin_other_regions()) {
+        if (!bench().find_region(r))
+            missing << QStringLiteral("region ") + r;
+    }
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QStringLiteral(", ")).toStdString();
+}
+
+TEST_F(DefaultSkin, DefinesEveryMessageBoxColour) {
+    ASSERT_EQ(s_rc, 0);
+    const tsMsgBoxColours& c = bench().msgbox_colours();
+    for (int i = 0; i < MSGC_COUNT; ++i)
+        EXPECT_TRUE(c.from_skin[i]) << "message box colour " << i;
+}
+
+// Every object the screens may show belongs to exactly one screen, by name or through one of
+// that screen's regions. Two owners would mean a region showing or hiding another screen's
+// object (a main frame "SYS_..." button inside the System screen's area, say); none, an
+// object that no screen ever shows.
+TEST_F(DefaultSkin, RegionsHandEachObjectToExactlyOneScreen) {
+    ASSERT_EQ(s_rc, 0);
+    std::map<const tcGuiObject*, std::set<QString>> owners;
+    for (const auto& screen : default_skin_screens()) {
+        for (const QString& name : screen.objects) {
+            for (tcGuiObject* o : bench().find_objects(name))
+                owners[o].insert(screen.name);
+        }
+        for (const QString& r : screen.regions) {
+            const tsSkinRegion* region = bench().find_region(r);
+            if (!region)
+                continue;
+            for (const QString& name : bench().objects_in_region(*region)) {
+                if (!prefix_claims(r, name))
+                    continue;
+                for (tcGuiObject* o : bench().find_objects(name))
+                    owners[o].insert(screen.name);
+            }
+        }
+    }
+    for (const tcGuiObject* o : bench().objects()) {
+        if (!on_surface(o))
+            continue;
+        const auto it = owners.find(o);
+        QStringList who;
+        if (it != owners.end()) {
+            for (const QString& s : it->second)
+                who << s;
+        }
+        EXPECT_EQ(who.size(), 1) << o->name().toStdString() << " belongs to ["
+                                 << who.join(QStringLiteral(", ")).toStdString() << "]";
+    }
+}
+
+// The switchable screens share one area beside the always-visible zones, and the analysis
+// window, which covers its region, hides no control.
+TEST_F(DefaultSkin, ScreensShareOneAreaClearOfTheFixedZones) {
+    ASSERT_EQ(s_rc, 0);
+    const tsSkinRegion* home = bench().find_region(QStringLiteral("HOME_FREE_DRAW"));
+    const tsSkinRegion* meters = bench().find_region(QStringLiteral("METERS_FREE_DRAW"));
+    const tsSkinRegion* analysis = bench().find_region(QStringLiteral("ANALYSIS_REGION"));
+    ASSERT_TRUE(home && meters && analysis);
+    const QRect area = home->rect;
+    const QRect surface(QPoint(0, 0), bench().bench_size());
+    EXPECT_TRUE(surface.contains(area) && surface.contains(meters->rect) &&
+                surface.contains(analysis->rect));
+    EXPECT_FALSE(area.intersects(meters->rect));
+    EXPECT_FALSE(area.intersects(analysis->rect));
+    EXPECT_FALSE(meters->rect.intersects(analysis->rect));
+
+    for (const auto& screen : default_skin_screens()) {
+        const tsSkinRegion* own = bench().find_region(screen.regions.value(0));
+        ASSERT_TRUE(own) << screen.name.toStdString();
+        const bool fixed =
+            screen.name == QLatin1String("FLOW_MAIN") || screen.name == QLatin1String("Meters");
+        if (!fixed) {
+            EXPECT_EQ(own->rect, area) << screen.name.toStdString();
+        }
+        for (const QString& name : screen.objects) {
+            const tcGuiObject* o = bench().find_object(name);
+            if (!o)
+                continue; // reported by HoldsEveryNameTheScreensLookUp
+            EXPECT_TRUE(own->rect.contains(o->rect())) << name.toStdString();
+            EXPECT_FALSE(o->rect().intersects(analysis->rect)) << name.toStdString();
+            if (screen.name == QLatin1String("FLOW_MAIN")) {
+                EXPECT_FALSE(o->rect().intersects(area)) << name.toStdString();
+                EXPECT_FALSE(o->rect().intersects(meters->rect)) << name.toStdString();
+            }
+        }
+    }
+}
