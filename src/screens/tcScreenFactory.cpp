@@ -4,10 +4,13 @@
 #include "tcControlGroupFMClip.h"
 #include "tcControlGroupHDLim.h"
 #include "tcControlGroupHome.h"
-#include "tcControlGroupMain.h"
+#include "tcControlGroupInput.h"
 #include "tcControlGroupMBLim.h"
+#include "tcControlGroupMain.h"
 #include "tcControlGroupMeters.h"
+#include "tcControlGroupMpx.h"
 #include "tcControlGroupPEQ.h"
+#include "tcControlGroupSystem.h"
 #include "tcScreenSwitcher.h"
 
 #include <memory>
@@ -35,11 +38,14 @@ std::vector<tcGUIBenchObject*> create_screens(tcAP3Bench& bench, const tsScreenC
     add(main, 0);
     switcher->set_main(main);
     add(new tcControlGroupHome(bench, ctx), tcControlGroupHome::SCREEN_NUMBER);
+    add(new tcControlGroupInput(bench, ctx), tcControlGroupInput::SCREEN_NUMBER);
     add(new tcControlGroupPEQ(bench, ctx), tcControlGroupPEQ::SCREEN_NUMBER);
     add(new tcControlGroupAGC(bench, ctx), tcControlGroupAGC::SCREEN_NUMBER);
     add(new tcControlGroupHDLim(bench, ctx), tcControlGroupHDLim::SCREEN_NUMBER);
     add(new tcControlGroupMBLim(bench, ctx), tcControlGroupMBLim::SCREEN_NUMBER);
     add(new tcControlGroupFMClip(bench, ctx), tcControlGroupFMClip::SCREEN_NUMBER);
+    add(new tcControlGroupMpx(bench, ctx), tcControlGroupMpx::SCREEN_NUMBER);
+    add(new tcControlGroupSystem(bench, ctx), tcControlGroupSystem::SCREEN_NUMBER);
     auto* meters = new tcControlGroupMeters(bench, ctx);
     add(meters, 0);
 

@@ -6,6 +6,8 @@
 //
 // Thread contract: GUI thread; the functions are called from the screens' event handlers.
 
+#include "tsScreenInfo.h"
+
 #include <functional>
 
 class tcGSVmapBase;
@@ -29,6 +31,29 @@ struct tsScreenContext {
     // The application's "CONTROL" option: the screen shown at start, written back at unload.
     std::function<int()> control_option;
     std::function<void(int screen)> set_control_option;
+
+    // --- System screen --------------------------------------------------------------------
+    // The processor's version record, the network peers and the selected network card's
+    // address (empty functions: nothing known).
+    std::function<tsScreenProcVersion()> proc_version;
+    std::function<tsScreenNetInfo()> net_info;
+    std::function<QString()> nic_address;
+    // The processor clock; empty: the clock bytes of the meter message itself.
+    std::function<tsScreenClock()> proc_clock;
+    // This application's own version and build stamp.
+    int app_version_major = 0, app_version_minor = 0, app_version_build = 0;
+    QString app_build_date, app_build_time;
+    // The application's knombo time-out option (ms); empty getter: 10000.
+    std::function<int()> knombo_timeout_ms;
+    std::function<void(int ms)> set_knombo_timeout;
+    // Hooks that later work fills; empty: the screen says the function is not available yet.
+    std::function<void()> show_set_time; // access already granted
+    std::function<void()> select_nic;
+    // --- MPX screen -----------------------------------------------------------------------
+    // The HD-sync receiver status; false while none is known.
+    std::function<bool(tsReceiverStatus& out)> receiver_status;
+    // Starts a recording of the receiver audio (empty: not available yet).
+    std::function<void(int seconds)> record_receiver;
 
     bool access(int cls, int mode) const { return !access_check || access_check(cls, mode); }
     bool locked(int cls) const { return class_locked && class_locked(cls); }

@@ -1,0 +1,54 @@
+#pragma once
+// What the System and MPX screens show from outside the settings model: the processor's
+// version, the network peers, the processor clock and the HD-sync receiver. The application
+// fills these records through the functions of tsScreenContext; the screens only read them.
+
+#include <QString>
+#include <cstdint>
+
+// The processor's version reply (all zero before the first one).
+struct tsScreenProcVersion {
+    uint16_t major = 0, minor = 0, build = 0;
+    // The reply's three texts; the screen picks the FPGA, DSP and build texts by their
+    // prefixes ("FPGA: ", "DSP: ", "Built: "), in whatever order they come.
+    QString text[3];
+    uint8_t boot_major = 0, boot_minor = 0;
+    uint32_t boot_u32 = 0;
+    uint16_t boot_u16 = 0;
+
+    bool known() const {
+        return major || minor || build || boot_major || boot_minor || boot_u32 || boot_u16 ||
+               !text[0].isEmpty() || !text[1].isEmpty() || !text[2].isEmpty();
+    }
+};
+
+// One computer of the processor: its address texts and, for the front-panel computers, the
+// software version they report (major and minor 0: not known).
+struct tsScreenPeer {
+    QString ip;
+    QString mac;
+    uint16_t major = 0, minor = 0, build = 0;
+    QString date, time;
+};
+
+struct tsScreenNetInfo {
+    tsScreenPeer coproc;
+    tsScreenPeer left;  // left front-panel GUI
+    tsScreenPeer right; // right front-panel GUI
+};
+
+// The processor clock as the newest meter message reported it.
+struct tsScreenClock {
+    uint8_t year = 0; // year − 2000
+    uint8_t month = 0, day = 0;
+    uint8_t hour = 0, minute = 0, second = 0;
+};
+
+// The receiver status that the HD-sync function keeps (MPX screen, receiver block).
+struct tsReceiverStatus {
+    uint8_t signal = 0;    // RSSI byte, dBuV
+    uint8_t multipath = 0; // 0..255 = 0..100 %
+    uint8_t fm_level = 0;  // meter bytes of the receiver's FM and HD audio
+    uint8_t hd_level = 0;
+    int32_t sync_error = 0; // HD/FM alignment error in samples at 48 kHz
+};
