@@ -322,6 +322,27 @@ QImage tcSkinArt::status_lamp_states(int size, double dpr) {
     });
 }
 
+QImage tcSkinArt::tally_states(QSize s, const QColor& on, double dpr) {
+    return strip(s, 4, dpr, [&](QPainter& p, QRectF r, int k) {
+        const QRectF body = r.adjusted(1, 1, -1, -1);
+        const double radius = body.height() * 0.3;
+        if (k == 2) {
+            p.setPen(QPen(dim(on, 0.35), 1.0));
+            p.setBrush(dim(on, 0.12));
+            p.drawRoundedRect(body, radius, radius);
+            return;
+        }
+        const QColor c = k == 3 ? red() : on;
+        QLinearGradient g(body.topLeft(), body.bottomLeft());
+        g.setColorAt(0.0, mix(c, Qt::white, 0.30));
+        g.setColorAt(0.45, c);
+        g.setColorAt(1.0, c.darker(135));
+        p.setPen(QPen(mix(c, Qt::white, 0.45), 1.0));
+        p.setBrush(g);
+        p.drawRoundedRect(body, radius, radius);
+    });
+}
+
 QImage tcSkinArt::led_states(QSize s, const QColor& on, const QColor& hot, double dpr) {
     return strip(s, 4, dpr, [&](QPainter& p, QRectF r, int k) {
         p.setPen(Qt::NoPen);
@@ -690,6 +711,8 @@ std::vector<tsArt> default_set() {
     add(QStringLiteral("led_mb"), 4, [](double d) {
         return tcSkinArt::led_states(QSize(7, 14), tcSkinArt::amber(), tcSkinArt::red(), d);
     });
+    add(QStringLiteral("tally_red"), 4,
+        [](double d) { return tcSkinArt::tally_states(QSize(76, 20), tcSkinArt::red(), d); });
     add(QStringLiteral("check_green_18"), 2,
         [](double d) { return tcSkinArt::checkbox_states(18, tcSkinArt::green(), d); });
     const QSize meter(10, 252), dr(12, 252);

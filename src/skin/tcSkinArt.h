@@ -39,6 +39,10 @@ public:
     static QImage checkbox_states(int size, const QColor& accent, double dpr);
     // Status lamp states, vertical: 0 off, 1 on (green), 2 unknown (neutral grey), 3 fault.
     static QImage status_lamp_states(int size, double dpr);
+    // On-air tally states, vertical: 0 lit, 1 lit, 2 dark, 3 red. Lit comes first because a
+    // tally marks the one input of several that is on air, which the input screen says with
+    // state 0 (and 2 for the others); a caption is drawn over it by the lamp.
+    static QImage tally_states(QSize size, const QColor& on, double dpr);
     // Rectangular LED segment states, vertical: 0 off, 1 `on`, 2 `hot`, 3 red.
     static QImage led_states(QSize size, const QColor& on, const QColor& hot, double dpr);
     // Navigation button states, vertical: 0 up, 1 lit (the screen shown), 2 pressed,
