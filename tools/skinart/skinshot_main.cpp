@@ -1,12 +1,13 @@
 // Renders a skin to a PNG without a display:
 //   skinshot SKIN.xml OUT.png [--scale S] [--demo] [--state NAME=K]... [--hide PREFIX,...]
-//            [--crop X,Y,W,H]
+//            [--crop X,Y,W,H] [--focus NAME]
 // Every object of the main surface is shown; --demo also fills meters, knobs, displays, lamps
 // and the equaliser graph with sample values so that the picture shows the drawing of live
 // controls. --state sets the state of the named buttons, lamps, check boxes and displays (a
 // lit navigation button, an alert display); --hide hides the objects whose names begin with
 // one of the prefixes (the other screens that share the screen area); --crop keeps a part of
-// the surface (bench coordinates), to look at details of a scaled picture.
+// the surface (bench coordinates), to look at details of a scaled picture; --focus marks an
+// object as the bench's focus, as a click or an encoder does.
 #include "tcBench.h"
 #include "tcBenchAllObjects.h"
 #include "tcGuiButton.h"
@@ -121,14 +122,16 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: skinshot SKIN.xml OUT.png [--scale S] [--demo] "
-                             "[--state NAME=K]... [--hide PREFIX,...] [--crop X,Y,W,H]\n");
+        std::fprintf(stderr,
+                     "usage: skinshot SKIN.xml OUT.png [--scale S] [--demo] "
+                     "[--state NAME=K]... [--hide PREFIX,...] [--crop X,Y,W,H] [--focus NAME]\n");
         return 2;
     }
     double scale = 1.0;
     bool demo = false;
     std::vector<const char*> states, hides;
     QRect crop;
+    const char* focus = nullptr;
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc)
             scale = std::atof(argv[++i]);
@@ -138,6 +141,8 @@ int main(int argc, char** argv) {
             states.push_back(argv[++i]);
         else if (std::strcmp(argv[i], "--hide") == 0 && i + 1 < argc)
             hides.push_back(argv[++i]);
+        else if (std::strcmp(argv[i], "--focus") == 0 && i + 1 < argc)
+            focus = argv[++i];
         else if (std::strcmp(argv[i], "--crop") == 0 && i + 1 < argc) {
             const QStringList v = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(','));
             if (v.size() == 4)
@@ -158,6 +163,12 @@ int main(int argc, char** argv) {
         fill_demo(bench);
     for (const char* h : hides)
         hide_prefixes(bench, h);
+    if (focus) {
+        if (tcGuiObject* o = bench.find_object(QString::fromLocal8Bit(focus)))
+            bench.set_focus_object(o);
+        else
+            std::fprintf(stderr, "skinshot: no object for --focus %s\n", focus);
+    }
     for (const char* st : states) {
         if (!apply_state(bench, st))
             std::fprintf(stderr, "skinshot: no object for --state %s\n", st);
