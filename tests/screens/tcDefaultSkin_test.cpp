@@ -1,0 +1,167 @@
+// The default skin against the screens' tables: every name a table looks up exists with the
+// right kind of object, and on the built skin each screen (and page) shows its controls without
+// overlaps inside the screen area.
+
+#include "screens_fixture.h"
+#include "tcControlGroupAGC.h"
+#include "tcControlGroupFMClip.h"
+#include "tcControlGroupHDLim.h"
+#include "tcControlGroupMBLim.h"
+#include "tcControlGroupPEQ.h"
+#include "tcGuiMeter.h"
+#include "tcGuiObject.h"
+#include "tcScreenFactory.h"
+
+#include <QTemporaryDir>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace screentest;
+
+namespace {
+
+// The screens checked against the default skin: tables, screen number and page count. Every
+// screen with tables belongs here.
+struct tsSkinScreen {
+    const char* name;
+    const tsCtrlTables& tables;
+    int number;
+    int pages;
+};
+std::vector<tsSkinScreen> skin_screens() {
+    return {
+        {tcControlGroupPEQ::SCREEN_NAME, tcControlGroupPEQ::static_tables(),
+         tcControlGroupPEQ::SCREEN_NUMBER, 1},
+        {tcControlGroupAGC::SCREEN_NAME, tcControlGroupAGC::static_tables(),
+         tcControlGroupAGC::SCREEN_NUMBER, tcControlGroupAGC::PAGES},
+        {tcControlGroupHDLim::SCREEN_NAME, tcControlGroupHDLim::static_tables(),
+         tcControlGroupHDLim::SCREEN_NUMBER, 1},
+        {tcControlGroupMBLim::SCREEN_NAME, tcControlGroupMBLim::static_tables(),
+         tcControlGroupMBLim::SCREEN_NUMBER, 1},
+        {tcControlGroupFMClip::SCREEN_NAME, tcControlGroupFMClip::static_tables(),
+         tcControlGroupFMClip::SCREEN_NUMBER, 1},
+    };
+}
+
+// The screen area of the default skin, which every switchable screen shares.
+const QRect k_screen_area(136, 64, 800, 480);
+
+bool is_knombo_id(const tsCtrlTables& t, int id) {
+    for (const tsCtrlKnombo* r = t.knombos; r && r->knombo_id != CTRL_END; ++r) {
+        if (r->knombo_id == id)
+            return true;
+    }
+    return false;
+}
+
+// The object kind a control name asks for, from its suffix; GUI types as accepted.
+std::vector<int> types_for(const tsCtrlTables& t, const tsCtrlName& row) {
+    const QByteArray n(row.name);
+    if (n.endsWith("_KNOB"))
+        return is_knombo_id(t, row.id) ? std::vector<int>{GUI_KNOMBO}
+                                       : std::vector<int>{GUI_KNOB, GUI_SLIDER, GUI_KNOMBO};
+    if (n.endsWith("_DSPY"))
+        return {GUI_DISPLAY};
+    if (n.endsWith("_LABEL"))
+        return {GUI_LABEL};
+    if (n.endsWith("_BTN"))
+        return {GUI_BUTTON};
+    if (n.endsWith("_CHK"))
+        return {GUI_CHECKBOX};
+    if (n.endsWith("_LAMP"))
+        return {GUI_LAMP};
+    if (n.endsWith("_EDIT"))
+        return {GUI_EDITBOX};
+    if (n.endsWith("_METER"))
+        return {GUI_METER, GUI_DRMETER};
+    if (n == "EQ_GRAPH")
+        return {GUI_EQGRAPH};
+    return {};
+}
+
+struct tsDefaultSkin {
+    QTemporaryDir dir;
+    std::unique_ptr<tcTestBench> bench = std::make_unique<tcTestBench>();
+    int rc = -1;
+    explicit tsDefaultSkin(tcAP3Bench::tfScreenFactory factory = nullptr) {
+        tcGuiMeter::set_max_chans(31);
+        bench->set_log_path(dir.filePath("skinfile.log"));
+        bench->set_skin_path(QStringLiteral(N8_DEFAULT_SKIN));
+        if (factory)
+            bench->set_screen_factory(std::move(factory));
+        rc = bench->load();
+    }
+};
+
+} // namespace
+
+// Every name of every table is in the default skin, as an object of the kind its name asks
+// for, or as a region.
+TEST(DefaultSkin, CarriesEveryNameOfTheScreenTables) {
+    tsDefaultSkin skin;
+    ASSERT_EQ(skin.rc, 0) << N8_DEFAULT_SKIN;
+    tcBench& b = *skin.bench;
+    for (const tsSkinScreen& s : skin_screens()) {
+        SCOPED_TRACE(s.name);
+        for (const tsCtrlName* r = s.tables.names; r->name; ++r) {
+            const QString name = QString::fromLatin1(r->name);
+            if (name.endsWith(QLatin1String("_DRAW"))) {
+                EXPECT_TRUE(b.find_region(name)) << "region " << r->name;
+                continue;
+            }
+            const auto objs = b.find_objects(name);
+            ASSERT_FALSE(objs.empty()) << "no object " << r->name;
+            const std::vector<int> types = types_for(s.tables, *r);
+            for (tcGuiObject* o : objs) {
+                EXPECT_FALSE(o->skin_dialog()) << r->name;
+                if (!types.empty()) {
+                    EXPECT_TRUE(std::find(types.begin(), types.end(), int(o->type())) !=
+                                types.end())
+                        << r->name << " is of type " << int(o->type());
+                }
+            }
+        }
+    }
+}
+
+// With every screen created on the default skin, each screen (and each AGC page) shows all its
+// named controls, bound to itself, inside the screen area and without overlapping each other.
+TEST(DefaultSkin, ScreensShowTheirControlsWithoutOverlap) {
+    tcFakeMap map({});
+    tsScreenContext ctx;
+    ctx.map = &map;
+    std::vector<tcGUIBenchObject*> screens;
+    tsDefaultSkin skin([&](tcAP3Bench& b) { screens = create_screens(b, ctx); });
+    ASSERT_EQ(skin.rc, 0);
+    for (const tsSkinScreen& s : skin_screens()) {
+        tcGUIBenchObject* screen = nullptr;
+        for (tcGUIBenchObject* o : screens) {
+            if (o->name() == QLatin1String(s.name))
+                screen = o;
+        }
+        ASSERT_TRUE(screen) << s.name;
+        for (int page = 0; page < s.pages; ++page) {
+            SCOPED_TRACE(std::string(s.name) + " page " + std::to_string(page));
+            skin.bench->show_screen_page(s.number, s.pages > 1 ? page : -1);
+            ASSERT_TRUE(screen->is_visible());
+            std::vector<tcGuiObject*> shown;
+            for (const tsCtrlName* r = s.tables.names; r->name; ++r) {
+                if (QByteArray(r->name).endsWith("_DRAW"))
+                    continue;
+                const auto& objs = screen->objects_of(r->id);
+                EXPECT_FALSE(objs.empty()) << r->name << " not bound";
+                for (tcGuiObject* o : objs) {
+                    if (!o->visible())
+                        continue;
+                    EXPECT_TRUE(k_screen_area.contains(o->rect())) << r->name;
+                    for (tcGuiObject* other : shown)
+                        EXPECT_FALSE(o->rect().intersects(other->rect()))
+                            << r->name << " overlaps " << other->name().toStdString();
+                    shown.push_back(o);
+                }
+            }
+            EXPECT_GT(shown.size(), 5u);
+        }
+    }
+}
