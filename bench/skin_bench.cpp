@@ -1,5 +1,5 @@
 // The skin engine's hot paths, each beside a baseline measured in the same run:
-// - loading the fixture skin (about 540 objects and 60 images, 1280 x 800) from file, against
+// - loading the fixture skin (about 570 objects and 90 images, 1280 x 800) from file, against
 //   reading and expat-parsing the same file with no grammar (nothing built);
 // - one full paint of the fixture's bench with its 40 meters, at scale 1.0 and 1.5 (the time
 //   shown is that of one frame);

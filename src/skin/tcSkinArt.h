@@ -4,7 +4,7 @@
 // dynamic-range bars, slider parts and background panels, in the dark look of broadcast
 // equipment. Every picture is vector-drawn at any pixel ratio, so the generator
 // writes a sharp "@2x" twin beside each file for scaled benches. Also writes a fixture skin
-// (about 600 objects and 60 images) for tests, benchmarks and previews.
+// (about 570 objects and 90 images) for tests, benchmarks and previews.
 //
 // Thread contract: any thread (QImage painting only); one call at a time per output folder.
 
