@@ -38,16 +38,48 @@ void main_pallfunc(const char* /*source*/, char* text) {
         << text;
 }
 
-// Writes the main window to a PNG and quits; for looking at the app without a display. With
+// What a rendering run shows: one screen (and page) into a file, or every screen and page
+// into a folder ("screen_NN.png", "screen_NN_pP.png").
+struct tsShotPlan {
+    QString path;
+    bool all = false;
+    int screen = -1;
+    int page = -1;
+    bool wait_online = false;
+};
+
+// Pages of the screens that have them (AGC and MPX/outputs); the others have one.
+int page_count(int screen) {
+    switch (screen) {
+    case 4:
+        return 7;
+    case 11:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+bool render(tcApWidget* window, const QString& file, int screen, int page) {
+    if (screen >= 0 && window->ap_bench())
+        window->ap_bench()->show_screen_page(screen, page);
+    QCoreApplication::processEvents();
+    const bool ok = window->grab().save(file, "PNG");
+    if (!ok)
+        qWarning().noquote() << "Cannot write screenshot" << file;
+    return ok;
+}
+
+// Renders the window to PNG and quits; for looking at the app without a display. With
 // wait_online the picture is taken once the app is on line and meters have arrived (or gives
-// up after 30 s with exit code 2); screen >= 0 switches to that screen first.
-void schedule_screenshot(tcApWidget* window, const QString& path, int screen, bool wait_online) {
+// up after 30 s with exit code 2).
+void schedule_screenshot(tcApWidget* window, const tsShotPlan& plan) {
     auto* poll = new QTimer(window);
     auto started = std::make_shared<QElapsedTimer>();
     auto online_since = std::make_shared<QElapsedTimer>();
     started->start();
     QObject::connect(poll, &QTimer::timeout, window, [=] {
-        if (wait_online) {
+        if (plan.wait_online) {
             if (window->conn_state() != tcApWidget::CONN_ONLINE) {
                 online_since->invalidate();
                 if (started->elapsed() > 30000) {
@@ -66,12 +98,25 @@ void schedule_screenshot(tcApWidget* window, const QString& path, int screen, bo
             return;
         }
         poll->stop();
-        if (screen >= 0 && window->ap_bench())
-            window->ap_bench()->show_screen(screen);
-        QCoreApplication::processEvents();
-        const bool ok = window->grab().save(path, "PNG");
-        if (!ok)
-            qWarning().noquote() << "Cannot write screenshot" << path;
+        bool ok = true;
+        if (!plan.all) {
+            ok = render(window, plan.path, plan.screen, plan.page);
+        } else {
+            QDir().mkpath(plan.path);
+            const tcAP3Bench* bench = window->ap_bench();
+            std::vector<int> numbers;
+            for (const auto& entry : bench->screens())
+                numbers.push_back(entry.first);
+            for (int n : numbers) {
+                const int pages = page_count(n);
+                for (int p = 0; p < pages; ++p) {
+                    const QString name = pages > 1 ? QString::asprintf("screen_%02d_p%d.png", n, p)
+                                                   : QString::asprintf("screen_%02d.png", n);
+                    ok =
+                        render(window, QDir(plan.path).filePath(name), n, pages > 1 ? p : -1) && ok;
+                }
+            }
+        }
         qApp->exit(ok ? 0 : 1);
     });
     poll->start(100);
@@ -101,10 +146,19 @@ int n8remote_main(int argc, char** argv) {
     QApplication::setStyle(new QProxyStyle(QStyleFactory::create("fusion")));
     QApplication::setWindowIcon(QIcon(":/Resources/tarven_vee.png"));
 
-    const QString screenshot = tcAppGlobalBase::option_value(args, "--screenshot");
-    bool screen_ok = false;
-    const int shot_screen = tcAppGlobalBase::option_value(args, "--screen").toInt(&screen_ok);
-    const bool shot_online = args.contains("--wait-online");
+    tsShotPlan shot;
+    shot.path = tcAppGlobalBase::option_value(args, "--screenshot");
+    if (shot.path.isEmpty()) {
+        shot.path = tcAppGlobalBase::option_value(args, "--screenshots");
+        shot.all = !shot.path.isEmpty();
+    }
+    bool ok = false;
+    const int screen = tcAppGlobalBase::option_value(args, "--screen").toInt(&ok);
+    shot.screen = ok ? screen : -1;
+    const int page = tcAppGlobalBase::option_value(args, "--page").toInt(&ok);
+    shot.page = ok ? page : -1;
+    shot.wait_online = args.contains("--wait-online");
+    const QString& screenshot = shot.path;
 
     // 4. Splash card.
     auto splash = std::make_unique<tcSplash>();
@@ -121,6 +175,10 @@ int n8remote_main(int argc, char** argv) {
 
     // 6. Main window.
     auto window = std::make_unique<AP3Widget>();
+    // The processor port, for tools and tests that run a simulator on another one.
+    const int port = tcAppGlobalBase::option_value(args, "--coproc-port").toInt(&ok);
+    if (ok && port > 0 && port < 65536)
+        window->set_coproc_port(uint16_t(port));
     window->startup(args);
     globals->set_main_widget(window.get());
     {
@@ -139,7 +197,7 @@ int n8remote_main(int argc, char** argv) {
         });
     }
     if (!screenshot.isEmpty())
-        schedule_screenshot(window.get(), screenshot, screen_ok ? shot_screen : -1, shot_online);
+        schedule_screenshot(window.get(), shot);
 
     // 7. Event loop.
     const int rc = app.exec();

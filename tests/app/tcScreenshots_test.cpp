@@ -1,0 +1,92 @@
+// Every screen and page of the real program, rendered headless while on line against the
+// simulator: each picture must exist, show a real screen and differ from the others, and the
+// skin must hold every object the screens bind.
+
+#include "tcSimServer.h"
+
+#include "n8test.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+// Distinct colours in a sample grid of the picture: a blank or one-colour frame has very few.
+int colour_count(const QImage& img) {
+    QSet<QRgb> seen;
+    for (int y = 0; y < img.height(); y += 3)
+        for (int x = 0; x < img.width(); x += 3)
+            seen.insert(img.pixel(x, y));
+    return seen.size();
+}
+
+TEST(Screenshots, EveryScreenAndPageRendersOnLine) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    tsSimOptions o;
+    o.port = 0;
+    o.quiet = true;
+    o.meters_over_tcp = true;
+    o.meter_rate = 20;
+    tcSimServer sim(o);
+    ASSERT_EQ(sim.start(), 0) << sim.error();
+
+    const QString shots = tmp.filePath("shots");
+    QProcess app;
+    app.setWorkingDirectory(tmp.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(N8REMOTE_PATH, {"-data", tmp.filePath("data"), "-devname", "Simulator", "-devip",
+                              "127.0.0.1", "--coproc-port", QString::number(sim.port()),
+                              "--screenshots", shots, "--wait-online"});
+    ASSERT_TRUE(app.waitForStarted(10000));
+    const bool finished = app.waitForFinished(120000);
+    const QByteArray output = app.readAll();
+    sim.stop();
+    ASSERT_TRUE(finished) << "the app did not finish";
+    ASSERT_EQ(app.exitCode(), 0) << output.right(3000).constData();
+
+    // Screen numbers and their pages.
+    const std::map<int, int> expected = {{2, 1}, {3, 1}, {4, 7},  {5, 1}, {7, 1},
+                                         {8, 1}, {9, 1}, {10, 1}, {11, 4}};
+    std::map<QByteArray, QString> by_hash;
+    for (const auto& [screen, pages] : expected) {
+        for (int p = 0; p < pages; ++p) {
+            const QString name = pages > 1 ? QString::asprintf("screen_%02d_p%d.png", screen, p)
+                                           : QString::asprintf("screen_%02d.png", screen);
+            const QImage img(QDir(shots).filePath(name));
+            ASSERT_FALSE(img.isNull()) << name.toStdString();
+            EXPECT_GE(img.width(), 1280) << name.toStdString();
+            EXPECT_GE(img.height(), 800) << name.toStdString();
+            EXPECT_GT(colour_count(img), 24) << name.toStdString() << " looks blank";
+            const QByteArray hash = QCryptographicHash::hash(
+                QByteArray(reinterpret_cast<const char*>(img.constBits()), int(img.sizeInBytes())),
+                QCryptographicHash::Sha1);
+            const auto same = by_hash.find(hash);
+            EXPECT_TRUE(same == by_hash.end())
+                << name.toStdString() << " is the same picture as "
+                << (same == by_hash.end() ? "" : same->second.toStdString());
+            by_hash[hash] = name;
+        }
+    }
+
+    // The skin log names every object a screen looked for and did not find.
+    // (The configured packed skin cannot be opened yet, so the "default" folder is used.)
+    const QByteArray log = n8test::read_file(QDir(tmp.path()).filePath("skinfile.log"));
+    for (const QByteArray& line : log.split('\n')) {
+        if (line.contains("SolvaneN8Pro.skin") || line.contains("Falling back to the skin"))
+            continue;
+        EXPECT_FALSE(line.startsWith("ERROR") || line.startsWith("WARNING")) << line.constData();
+    }
+}
+
+} // namespace
