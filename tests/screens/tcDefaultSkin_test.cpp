@@ -165,3 +165,36 @@ TEST(DefaultSkin, ScreensShowTheirControlsWithoutOverlap) {
         }
     }
 }
+
+// Every object of the main surface that carries a screen's prefix ("AGC_", "AGC::") lies where
+// the screen's region takes it, so that none is silently left undrawn.
+TEST(DefaultSkin, ScreensTakeEveryObjectOfTheirPrefix) {
+    tcFakeMap map({});
+    tsScreenContext ctx;
+    ctx.map = &map;
+    std::vector<tcGUIBenchObject*> screens;
+    tsDefaultSkin skin([&](tcAP3Bench& b) { screens = create_screens(b, ctx); });
+    ASSERT_EQ(skin.rc, 0);
+    for (const tsSkinScreen& s : skin_screens()) {
+        SCOPED_TRACE(s.name);
+        tcGUIBenchObject* screen = nullptr;
+        for (tcGUIBenchObject* o : screens) {
+            if (o->name() == QLatin1String(s.name))
+                screen = o;
+        }
+        ASSERT_TRUE(screen);
+        const QString first = QString::fromLatin1(s.tables.names[0].name);
+        const QString word = first.left(first.indexOf(QLatin1Char('_')));
+        int taken = 0;
+        for (tcGuiObject* o : skin.bench->objects()) {
+            if (o->skin_dialog() || o->decorates() || !(o->x_set() || o->y_set()))
+                continue;
+            if (!o->name().startsWith(word + QLatin1Char('_')) &&
+                !o->name().startsWith(word + QLatin1String("::")))
+                continue;
+            EXPECT_TRUE(screen->owns(o)) << o->name().toStdString();
+            ++taken;
+        }
+        EXPECT_GT(taken, 3);
+    }
+}
