@@ -244,7 +244,8 @@ TEST(ProcScreens, AgcPagesShowTheirControls) {
         // Nothing of the other pages slips through.
         for (int id = A::AGC_MB_AGC_G_THR_KNOB; id <= A::AGC_LAST_ID; ++id) {
             for (tcGuiObject* o : s.objects_of(id))
-                EXPECT_EQ(o->visible(), A::page_of(id) == pages[i]) << s.control_name(id).toStdString();
+                EXPECT_EQ(o->visible(), A::page_of(id) == pages[i])
+                    << s.control_name(id).toStdString();
         }
     }
 
