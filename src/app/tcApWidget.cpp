@@ -234,6 +234,11 @@ void tcApWidget::make_connections() {
         connect(g, &tcAppGlobal::sig_do_setnic, this, &tcApWidget::slot_setnic,
                 Qt::DirectConnection);
         connect(g, &tcAppGlobal::sig_close_app, this, &tcApWidget::slot_exitMenu, q);
+        // A password change or time-out may lock the screen in view.
+        for (auto sig : {&tcAppGlobal::sig_proc_pswd_changed, &tcAppGlobal::sig_outp_pswd_changed,
+                         &tcAppGlobal::sig_proc_pswd_timeout, &tcAppGlobal::sig_outp_pswd_timeout})
+            connect(
+                g, sig, this, [this] { m_bench->access_changed(); }, q);
         // Meters draw their levels only while the link is up.
         connect(
             g, &tcAppGlobal::sig_coproc_connect, this,
