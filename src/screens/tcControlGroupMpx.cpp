@@ -319,9 +319,9 @@ const struct {
     const char* name;
 } k_tx[2] = {
     {M::MPX_OUT_MPX_TX1_KNOB, M::MPX_OUT_MPX_TX1_DSPY, M::MPX_OUT_MPX_TX1V_KNOB,
-     M::MPX_OUT_MPX_TX1V_DSPY, M::MPX_OUT_MPX_TX1_LABEL, "TX 1 LEVEL"},
+     M::MPX_OUT_MPX_TX1V_DSPY, M::MPX_OUT_MPX_TX1_LABEL, "TX 1"},
     {M::MPX_OUT_MPX_TX2_KNOB, M::MPX_OUT_MPX_TX2_DSPY, M::MPX_OUT_MPX_TX2V_KNOB,
-     M::MPX_OUT_MPX_TX2V_DSPY, M::MPX_OUT_MPX_TX2_LABEL, "TX 2 LEVEL"},
+     M::MPX_OUT_MPX_TX2V_DSPY, M::MPX_OUT_MPX_TX2_LABEL, "TX 2"},
 };
 
 // A decimal number of at most ten digits that fits 32 bits.
@@ -486,8 +486,8 @@ void tcControlGroupMpx::apply_page() {
         }
         set_enabled(s.stand_in_knob, false);
         set_text(s.stand_in_display, "OFF");
-        set_text(s.caption, QString::fromLatin1(s.name) + (analysis ? QStringLiteral(" (ANALYSIS)")
-                                                                    : QStringLiteral(" LEVEL")));
+        set_text(s.caption,
+                 QString::fromLatin1(s.name) + (analysis ? QStringLiteral(" (off)") : QString()));
     }
 
     // Transmitter levels in dB or in V P-P (global 519).

@@ -179,8 +179,7 @@ TEST(MpxScreen, OutputUnitSwapsTransmitterKnobs) {
         for (const char* n : {"MPX_OUT_MPX_TX1V_KNOB", "MPX_OUT_MPX_TX1V_DSPY",
                               "MPX_OUT_MPX_TX2V_KNOB", "MPX_OUT_MPX_TX2V_DSPY"})
             EXPECT_EQ(shown(*t.bench, n), vpp) << n;
-        EXPECT_EQ(text_of(*t.bench, "MPX_OUT_MPX_TX1_LABEL"),
-                  vpp ? "TX 1 LEVEL V P-P" : "TX 1 LEVEL dBu");
+        EXPECT_EQ(text_of(*t.bench, "MPX_OUT_MPX_TX1_LABEL"), vpp ? "TX 1 V P-P" : "TX 1 dBu");
     };
     EXPECT_FALSE(shown(*t.bench, "MPX_OUT_MPX_TX1_KNOB")) << "page 0";
     t.screen->select_page(M::PAGE_OUTPUT);
@@ -209,7 +208,7 @@ TEST(MpxScreen, ScaLookAlikesWhileAnalysing) {
     ASSERT_TRUE(t.bench);
     EXPECT_TRUE(shown(*t.bench, "MPX_PROC_SCA1_KNOB"));
     EXPECT_FALSE(shown(*t.bench, "MPX_PROC_DISABLED_SCA1_KNOB"));
-    EXPECT_EQ(text_of(*t.bench, "MPX_PROC_SCA1_LABEL"), "SCA 1 LEVEL");
+    EXPECT_EQ(text_of(*t.bench, "MPX_PROC_SCA1_LABEL"), "SCA 1");
 
     t.map.m_p[M::PARAM_SCA_ANALYSIS].value = 1;
     t.bench->setting_changed(M::PARAM_SCA_ANALYSIS, 0);
@@ -220,6 +219,7 @@ TEST(MpxScreen, ScaLookAlikesWhileAnalysing) {
                           "MPX_PROC_DISABLED_SCA2_KNOB", "MPX_PROC_DISABLED_SCA2_DSPY"})
         EXPECT_TRUE(shown(*t.bench, n)) << n;
     EXPECT_EQ(text_of(*t.bench, "MPX_PROC_DISABLED_SCA2_DSPY"), "OFF");
+    EXPECT_EQ(text_of(*t.bench, "MPX_PROC_SCA2_LABEL"), "SCA 2 (off)");
     EXPECT_EQ(t.knob("MPX_PROC_DISABLED_SCA1_KNOB"), 50) << "where the real knob stands";
 
     const int writes = t.map.writes;
