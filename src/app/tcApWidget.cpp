@@ -5,6 +5,7 @@
 #include "tcApIfaceN8.h"
 #include "tcAppGlobal.h"
 #include "tcControlGroupMain.h"
+#include "tcControlGroupSystem.h"
 #include "tcDeviceList.h"
 #include "tcDevicesDlg.h"
 #include "tcFilePathsDlg.h"
@@ -23,6 +24,7 @@
 #include "tcThread.h"
 #include "tcTouchy.h"
 #include "tcVStyle.h"
+#include "tcVersion.h"
 #include "tcVersionDlg.h"
 
 #include <QAction>
@@ -324,28 +326,134 @@ int tcApWidget::load_startup_skin() {
     return -1;
 }
 
+namespace {
+QString mac_text(const uint8_t* m) {
+    return QString::asprintf("%02X:%02X:%02X:%02X:%02X:%02X", m[0], m[1], m[2], m[3], m[4], m[5]);
+}
+
+// A front-panel computer as the processor's GUI table describes it.
+tsScreenPeer peer_of(const tcAppGlobal& g, int kind) {
+    tsScreenPeer peer;
+    tsGuiClient c;
+    if (!g.gui_client(kind, &c))
+        return peer;
+    // The address is carried as a little-endian word of the bytes in network order.
+    peer.ip = QString::asprintf("%u.%u.%u.%u", c.ipv4 & 0xFF, (c.ipv4 >> 8) & 0xFF,
+                                (c.ipv4 >> 16) & 0xFF, c.ipv4 >> 24);
+    peer.mac = mac_text(c.mac);
+    peer.major = c.version_major;
+    peer.minor = c.version_minor;
+    peer.build = c.version_build;
+    peer.date = QString::fromLatin1(c.text1, int(strnlen(c.text1, sizeof c.text1)));
+    peer.time = QString::fromLatin1(c.text2, int(strnlen(c.text2, sizeof c.text2)));
+    return peer;
+}
+} // namespace
+
+tsScreenContext tcApWidget::screen_context() {
+    tsScreenContext ctx;
+    tcAppGlobal* g = app_global();
+    if (!g)
+        return ctx;
+    ctx.map = g->gsv_map();
+    ctx.sg = g->sg_maps_failed() ? nullptr : g->sg_maps();
+    ctx.control_option = [] {
+        const tcAppGlobal* gg = app_global();
+        return gg ? gg->options().control : HOME_SCREEN;
+    };
+    ctx.set_control_option = [](int screen) {
+        if (tcAppGlobal* gg = app_global())
+            gg->set_control(screen);
+    };
+    ctx.set_online_option = [](bool on) {
+        if (tcAppGlobal* gg = app_global())
+            gg->set_online(on);
+    };
+    ctx.proc_version = [this] {
+        tsScreenProcVersion v;
+        v.major = m_version.major;
+        v.minor = m_version.minor;
+        v.build = m_version.build;
+        for (int i = 0; i < 3; ++i)
+            v.text[i] = QString::fromLatin1(m_version.text[i]);
+        v.boot_major = m_version.boot_major;
+        v.boot_minor = m_version.boot_minor;
+        v.boot_u32 = m_version.boot_u32;
+        v.boot_u16 = m_version.boot_u16;
+        return v;
+    };
+    ctx.net_info = [] {
+        tsScreenNetInfo info;
+        const tcAppGlobal* gg = app_global();
+        if (!gg)
+            return info;
+        info.coproc.ip = gg->coproc_address();
+        info.coproc.mac = mac_text(gg->coproc_mac().data());
+        info.left = peer_of(*gg, 0);
+        info.right = peer_of(*gg, 1);
+        return info;
+    };
+    ctx.nic_address = [] {
+        const tcAppGlobal* gg = app_global();
+        return gg ? gg->nic_address() : QString();
+    };
+    ctx.proc_clock = [] {
+        tsScreenClock c;
+        if (const tcAppGlobal* gg = app_global()) {
+            const tsProcClock p = gg->proc_clock();
+            c.year = p.year;
+            c.month = p.month;
+            c.day = p.day;
+            c.hour = p.hour;
+            c.minute = p.minute;
+            c.second = p.second;
+        }
+        return c;
+    };
+    ctx.app_version_major = N8_VERSION_MAJOR;
+    ctx.app_version_minor = N8_VERSION_MINOR;
+    ctx.app_version_build = N8_VERSION_BUILD;
+    ctx.app_build_date = QString::fromLatin1(n8_build_date());
+    ctx.app_build_time = QString::fromLatin1(n8_build_time());
+    ctx.knombo_timeout_ms = [] {
+        const tcAppGlobal* gg = app_global();
+        return gg ? gg->options().knombo_timeout_ms : 10000;
+    };
+    ctx.set_knombo_timeout = [](int ms) {
+        if (tcAppGlobal* gg = app_global())
+            gg->set_knombo_timeout(ms);
+        // Knombos read the preview time-out from the bench options.
+        tsSkinOptions opts = tcBench::options();
+        opts.knombo_timeout_s = ms / 1000;
+        tcBench::set_options(opts);
+    };
+    ctx.select_nic = [] {
+        if (tcAppGlobal* gg = app_global())
+            emit gg->sig_do_setnic();
+    };
+    return ctx;
+}
+
 void tcApWidget::create_screens(tcAP3Bench& bench) {
     tcAppGlobal* g = app_global();
-    tsScreenContext ctx;
-    if (g) {
-        ctx.map = g->gsv_map();
-        ctx.sg = g->sg_maps_failed() ? nullptr : g->sg_maps();
-        ctx.control_option = [g] { return g->options().control; };
-        ctx.set_control_option = [](int screen) {
-            if (tcAppGlobal* gg = app_global())
-                gg->set_control(screen);
-        };
-        ctx.set_online_option = [](bool on) {
-            if (tcAppGlobal* gg = app_global())
-                gg->set_online(on);
-        };
-    }
     m_bench_objects.clear();
-    for (tcGUIBenchObject* obj : ::create_screens(bench, ctx)) {
+    for (tcGUIBenchObject* obj : ::create_screens(bench, screen_context())) {
         m_bench_objects.emplace_back(obj);
         connect_bench_object(obj);
         if (auto* main = qobject_cast<tcControlGroupMain*>(obj))
             m_main_group = main;
+        if (auto* sys = qobject_cast<tcControlGroupSystem*>(obj)) {
+            connect(this, &tcApWidget::sig_recv_version, sys,
+                    &tcControlGroupSystem::slot_recv_version);
+            connect(this, &tcApWidget::sig_recv_fpguiinfo, sys,
+                    &tcControlGroupSystem::slot_recv_netinfo);
+            if (g) {
+                connect(g, &tcAppGlobal::sig_netinfo_changed, sys,
+                        &tcControlGroupSystem::slot_recv_netinfo, Qt::QueuedConnection);
+                connect(g, &tcAppGlobal::sig_nic_changed, sys,
+                        &tcControlGroupSystem::slot_nic_changed, Qt::QueuedConnection);
+            }
+        }
     }
     // The new main screen shows the current status lines and on-line flag.
     for (int line = 1; line <= 3; ++line)
@@ -453,6 +561,8 @@ void tcApWidget::create_iface() {
     connect(i, &tcApIface::sig_connect_rejected, this, &tcApWidget::sig_connect_rejected, q);
     connect(i, &tcApIface::sig_openiface_error, this, &tcApWidget::sig_openiface_error, q);
     connect(i, &tcApIface::sig_summary_changed, this, &tcApWidget::sig_summary_changed, q);
+    // Network data and the front-panel GUI table.
+    connect(i, &tcApIface::sig_netinfo_changed, this, &tcApWidget::sig_recv_fpguiinfo, q);
     // A settings report is the moment the modified flag can change.
     connect(i, &tcApIface::sig_crc_check, this, &tcApWidget::slot_crc_check, q);
     connect(

@@ -13,6 +13,7 @@
 #include "tcGQGuiWidget.h"
 #include "tcMeterRecv.h"
 #include "tsPresetSummary.h"
+#include "tsScreenContext.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -184,6 +185,8 @@ private:
     void build_menu();
     void make_connections();
     void create_screens(tcAP3Bench& bench);
+    // What the screens read from and hand back to the application.
+    tsScreenContext screen_context();
     void connect_bench_object(tcGUIBenchObject* obj);
     void select_startup_device(const QStringList& args);
     void create_iface();

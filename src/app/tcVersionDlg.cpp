@@ -34,7 +34,7 @@ QStringList tcVersionDlg::version_lines(const tcApMessages::tsVersionInfo& v, co
         if (v.text[i][0])
             lines << QString::fromLatin1(v.text[i]);
     }
-    if (v.boot_major || v.boot_minor || v.boot_u32 || v.boot_u16)
+    if (v.boot_major || v.boot_minor)
         lines << QString::asprintf("Bootloader: %d.%d - %06X - %04X", v.boot_major, v.boot_minor,
                                    unsigned(v.boot_u32), unsigned(v.boot_u16));
     lines << QString::asprintf("MAC Address: %s", mac.toLatin1().constData());

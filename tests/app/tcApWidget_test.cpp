@@ -304,7 +304,7 @@ TEST_F(ApWidgetTest, SaveWithEverySlotLockedSaysSoAndOpensNothing) {
                              "available.");
 }
 
-TEST_F(ApWidgetTest, WrongProductAndRefusedAccess) {
+TEST_F(ApWidgetTest, RefusedAccessAsksForThePasswordThenGoesOnLine) {
     tsSimOptions o;
     o.has_access_password = true;
     o.access_password = "Studio 4";
@@ -318,10 +318,17 @@ TEST_F(ApWidgetTest, WrongProductAndRefusedAccess) {
         return tcTouchy::accept();
     });
     tcApWidget& w = start_app();
-    // Refused, then the right password: "Pending", then "Online".
+    std::vector<QString> seen;
+    QObject::connect(&w, &tcApWidget::sig_state_changed, &w,
+                     [&](int) { seen.push_back(w.status_text(1)); });
+    // The link comes up ("Online"), the processor refuses access, the password goes out
+    // ("Pending") and access is granted ("Online" again).
+    ASSERT_TRUE(n8test::wait_until(
+        [&] { return prompts == 1 && m_sim->processor().granted_sessions() == 1; }, 10000));
     ASSERT_TRUE(wait_state(tcApWidget::CONN_ONLINE, 10000)) << w.status_text(1).toStdString();
     EXPECT_EQ(prompts, 1);
-    EXPECT_EQ(m_sim->processor().granted_sessions(), 1);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "Pending"), seen.end());
+    EXPECT_EQ(titles.front(), "Login Password");
 }
 
 TEST_F(ApWidgetTest, RefusedAccessCancelledGoesOffLineRejected) {

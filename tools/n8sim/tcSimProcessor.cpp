@@ -676,9 +676,10 @@ void tcSimProcessor::send_version(tsSession& s) {
     v.major = 3;
     v.minor = 1;
     v.build = 42;
-    std::snprintf(v.text[0], sizeof v.text[0], "%s", "Solvane N8 CoProcessor");
-    std::snprintf(v.text[1], sizeof v.text[1], "%s", "Built Mar 14 2024 10:22");
-    std::snprintf(v.text[2], sizeof v.text[2], "%s", "DSP 5.07  FPGA 2.11");
+    // The texts carry their kind as a prefix, as the System screen reads them.
+    std::snprintf(v.text[0], sizeof v.text[0], "%s", "Built: Mar 14 2024 10:22:05");
+    std::snprintf(v.text[1], sizeof v.text[1], "%s", "DSP: 5.07.118");
+    std::snprintf(v.text[2], sizeof v.text[2], "%s", "FPGA: 2.11.4");
     v.boot_u32 = 0x00A3F2;
     v.boot_major = 1;
     v.boot_minor = 4;
