@@ -6,8 +6,11 @@
 #include "tcControlGroupAGC.h"
 #include "tcControlGroupFMClip.h"
 #include "tcControlGroupHDLim.h"
+#include "tcControlGroupInput.h"
 #include "tcControlGroupMBLim.h"
+#include "tcControlGroupMpx.h"
 #include "tcControlGroupPEQ.h"
+#include "tcControlGroupSystem.h"
 #include "tcGuiMeter.h"
 #include "tcGuiObject.h"
 #include "tcScreenFactory.h"
@@ -41,6 +44,12 @@ std::vector<tsSkinScreen> skin_screens() {
          tcControlGroupMBLim::SCREEN_NUMBER, 1},
         {tcControlGroupFMClip::SCREEN_NAME, tcControlGroupFMClip::static_tables(),
          tcControlGroupFMClip::SCREEN_NUMBER, 1},
+        {tcControlGroupInput::SCREEN_NAME, tcControlGroupInput::static_tables(),
+         tcControlGroupInput::SCREEN_NUMBER, 1},
+        {tcControlGroupMpx::SCREEN_NAME, tcControlGroupMpx::static_tables(),
+         tcControlGroupMpx::SCREEN_NUMBER, tcControlGroupMpx::PAGES},
+        {tcControlGroupSystem::SCREEN_NAME, tcControlGroupSystem::static_tables(),
+         tcControlGroupSystem::SCREEN_NUMBER, 1},
     };
 }
 
@@ -191,6 +200,12 @@ TEST(DefaultSkin, ScreensTakeEveryObjectOfTheirPrefix) {
                 continue;
             if (!o->name().startsWith(word + QLatin1Char('_')) &&
                 !o->name().startsWith(word + QLatin1String("::")))
+                continue;
+            // Another screen's control by name keeps its own name (the main frame's
+            // "SYS_..._BTN" window buttons beside the System screen's "SYS_" objects).
+            if (std::any_of(screens.begin(), screens.end(), [&](tcGUIBenchObject* other) {
+                    return other != screen && other->owns(o) && o->control_id() != 0;
+                }))
                 continue;
             EXPECT_TRUE(screen->owns(o)) << o->name().toStdString();
             ++taken;
