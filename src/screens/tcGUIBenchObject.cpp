@@ -116,10 +116,9 @@ tcGUIBenchObject::tcGUIBenchObject(tcAP3Bench& bench, const QString& name,
 tcGUIBenchObject::~tcGUIBenchObject() {
     // The objects outlive their groups (the bench deletes groups first): leave none pointing
     // here.
-    for (tcGuiObject* o : m_attached) {
-        if (o->owner() == static_cast<void*>(this))
-            detach(o);
-    }
+    const std::vector<tcGuiObject*> attached = m_attached; // detach() edits the list
+    for (tcGuiObject* o : attached)
+        detach(o);
     live_objects().erase(this);
 }
 
