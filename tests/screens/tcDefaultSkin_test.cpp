@@ -213,3 +213,32 @@ TEST(DefaultSkin, ScreensTakeEveryObjectOfTheirPrefix) {
         EXPECT_GT(taken, 3);
     }
 }
+
+// With every screen created on the default skin, each object a screen may show belongs to
+// exactly one of them: two owners would mean one screen showing or hiding another's object,
+// none an object that no screen ever shows or hides.
+TEST(DefaultSkin, EveryObjectBelongsToExactlyOneScreen) {
+    tcFakeMap map({});
+    tsScreenContext ctx;
+    ctx.map = &map;
+    std::vector<tcGUIBenchObject*> screens;
+    tsDefaultSkin skin([&](tcAP3Bench& b) { screens = create_screens(b, ctx); });
+    ASSERT_EQ(skin.rc, 0);
+    ASSERT_FALSE(screens.empty());
+    for (tcGuiObject* o : skin.bench->objects()) {
+        if (o == skin.bench->background() || o->type() == GUI_IMAGE || o->skin_dialog() ||
+            o->decorates())
+            continue;
+        // The analysis window covers its region; what lies there is its backdrop.
+        const tsSkinRegion* analysis = skin.bench->find_region(QStringLiteral("ANALYSIS_REGION"));
+        if (analysis && analysis->rect.contains(o->rect()) && o->control_id() == 0)
+            continue;
+        QStringList owners;
+        for (tcGUIBenchObject* s : screens) {
+            if (s->owns(o))
+                owners << s->name();
+        }
+        EXPECT_EQ(owners.size(), 1) << o->name().toStdString() << " belongs to ["
+                                    << owners.join(QStringLiteral(", ")).toStdString() << "]";
+    }
+}

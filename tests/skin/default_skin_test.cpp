@@ -1,5 +1,7 @@
-// The default skin as staged beside the program: it loads cleanly, holds every name the control
-// screens look up, and its regions hand each object to exactly one screen.
+// The default skin as staged beside the program: it loads cleanly, holds the names of the main
+// frame, meters strip and screens, and keeps the screens' shared area clear of the fixed zones.
+// (That each object belongs to exactly one screen is checked with the real screens, in the
+// screen tests.)
 
 #include "tcBench.h"
 #include "tcGuiMeter.h"
@@ -32,19 +34,6 @@ protected:
     static void TearDownTestSuite() { s_bench.reset(); }
 
     static const tcBench& bench() { return *s_bench; }
-
-    // A region attaches the objects inside it named "<prefix word>_..." or "<prefix word>::...".
-    static bool prefix_claims(const QString& region, const QString& object) {
-        const QString word = region.left(region.indexOf(QLatin1Char('_')));
-        return object.startsWith(word + QLatin1Char('_')) ||
-               object.startsWith(word + QStringLiteral("::"));
-    }
-
-    // Objects a screen can show: on the main surface, placed, not drawn by another object.
-    static bool on_surface(const tcGuiObject* o) {
-        return o != bench().background() && o->type() != GUI_IMAGE && !o->skin_dialog() &&
-               !o->decorates();
-    }
 
     static std::unique_ptr<tcBench> s_bench;
     static int s_rc;
@@ -90,44 +79,6 @@ TEST_F(DefaultSkin, DefinesEveryMessageBoxColour) {
     const tsMsgBoxColours& c = bench().msgbox_colours();
     for (int i = 0; i < MSGC_COUNT; ++i)
         EXPECT_TRUE(c.from_skin[i]) << "message box colour " << i;
-}
-
-// Every object the screens may show belongs to exactly one screen, by name or through one of
-// that screen's regions. Two owners would mean a region showing or hiding another screen's
-// object (a main frame "SYS_..." button inside the System screen's area, say); none, an
-// object that no screen ever shows.
-TEST_F(DefaultSkin, RegionsHandEachObjectToExactlyOneScreen) {
-    ASSERT_EQ(s_rc, 0);
-    std::map<const tcGuiObject*, std::set<QString>> owners;
-    for (const auto& screen : default_skin_screens()) {
-        for (const QString& name : screen.objects) {
-            for (tcGuiObject* o : bench().find_objects(name))
-                owners[o].insert(screen.name);
-        }
-        for (const QString& r : screen.regions) {
-            const tsSkinRegion* region = bench().find_region(r);
-            if (!region)
-                continue;
-            for (const QString& name : bench().objects_in_region(*region)) {
-                if (!prefix_claims(r, name))
-                    continue;
-                for (tcGuiObject* o : bench().find_objects(name))
-                    owners[o].insert(screen.name);
-            }
-        }
-    }
-    for (const tcGuiObject* o : bench().objects()) {
-        if (!on_surface(o))
-            continue;
-        const auto it = owners.find(o);
-        QStringList who;
-        if (it != owners.end()) {
-            for (const QString& s : it->second)
-                who << s;
-        }
-        EXPECT_EQ(who.size(), 1) << o->name().toStdString() << " belongs to ["
-                                 << who.join(QStringLiteral(", ")).toStdString() << "]";
-    }
 }
 
 // The switchable screens share one area beside the always-visible zones, and the analysis
