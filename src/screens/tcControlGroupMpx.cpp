@@ -428,6 +428,9 @@ void tcControlGroupMpx::setup() {
     bind_controls();
     // The page regions overlap (every page fills the same area), so each region's objects are
     // sorted by name into the page they belong to.
+    // The receiver block reads "--" until the receiver first reports.
+    for (int id : {HDDELAY_ERRSAMPLE_DSPY, HDDELAY_ERRTIME_DSPY})
+        set_text(id, "--");
     m_paged.clear();
     for (tcGuiObject* o : attached()) {
         const int page = page_of_name(o->name());
@@ -480,12 +483,6 @@ void tcControlGroupMpx::apply_page() {
         set_visible(s.display, page0 && !analysis);
         set_visible(s.stand_in_knob, page0 && analysis);
         set_visible(s.stand_in_display, page0 && analysis);
-        if (is_preset(s.param)) {
-            set_knob_range(s.stand_in_knob, int(param_min(s.param)), int(param_max(s.param)));
-            set_knob_position(s.stand_in_knob, int(param_value(s.param)));
-        }
-        set_enabled(s.stand_in_knob, false);
-        set_text(s.stand_in_display, "OFF");
         set_text(s.caption,
                  QString::fromLatin1(s.name) + (analysis ? QStringLiteral(" (off)") : QString()));
     }
@@ -500,6 +497,17 @@ void tcControlGroupMpx::apply_page() {
         set_visible(t.vpp_display, page1 && vpp);
         set_text(t.caption, QString::fromLatin1(t.name) +
                                 (vpp ? QStringLiteral(" V P-P") : QStringLiteral(" dBu")));
+    }
+}
+
+void tcControlGroupMpx::refresh_stand_ins() {
+    for (const auto& s : k_sca) {
+        if (is_preset(s.param)) {
+            set_knob_range(s.stand_in_knob, int(param_min(s.param)), int(param_max(s.param)));
+            set_knob_position(s.stand_in_knob, int(param_value(s.param)));
+        }
+        set_enabled(s.stand_in_knob, false);
+        set_text(s.stand_in_display, "OFF");
     }
 }
 
@@ -531,12 +539,15 @@ void tcControlGroupMpx::refresh_all() {
     refresh_follow_checks(*this, k_follow);
     refresh_delay();
     refresh_stream_edits();
+    refresh_stand_ins();
     apply_page();
 }
 
 void tcControlGroupMpx::refresh_setting(uint16_t id) {
     if (id == PARAM_SCA_ANALYSIS)
         apply_page();
+    else if (id == k_sca[0].param || id == k_sca[1].param)
+        refresh_stand_ins();
 }
 
 void tcControlGroupMpx::refresh_global(uint16_t id) {

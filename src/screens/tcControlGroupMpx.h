@@ -207,6 +207,8 @@ public slots:
 private:
     // Shows the current page's objects and hides the others', then the swaps within a page.
     void apply_page();
+    // The SCA stand-ins where the SCA levels stand, reading "OFF".
+    void refresh_stand_ins();
     void refresh_delay();
     void refresh_stream_edits();
 

@@ -227,6 +227,11 @@ TEST(MpxScreen, ScaLookAlikesWhileAnalysing) {
     EXPECT_EQ(t.knob("MPX_PROC_DISABLED_SCA1_KNOB"), 50);
     EXPECT_EQ(t.map.writes, writes);
 
+    t.map.m_p[0x3718].value = 70;
+    t.bench->setting_changed(0x3718, 0);
+    EXPECT_EQ(t.knob("MPX_PROC_DISABLED_SCA1_KNOB"), 70)
+        << "follows the level the processor reports";
+
     t.knombo("MPX_PROC_SCAINPUT_KNOB", 0);
     EXPECT_EQ(t.map.value(M::PARAM_SCA_ANALYSIS), 0u);
     EXPECT_TRUE(shown(*t.bench, "MPX_PROC_SCA2_KNOB"));
@@ -322,6 +327,7 @@ TEST(MpxScreen, ReceiverBlockAndRecordButton) {
     t.screen->show(true);
     t.screen->select_page(M::PAGE_DLY_TEST);
     t.bench->set_link_up(true);
+    EXPECT_EQ(text_of(*t.bench, "HDDELAY_ERRTIME_DSPY"), "--") << "nothing reported yet";
     t.bench->receiver_update();
     EXPECT_EQ(text_of(*t.bench, "RADIO_RSSI_LABEL"), "140 dBuV");
     EXPECT_EQ(text_of(*t.bench, "RADIO_MULTIPATH_LABEL"), "50 %");
