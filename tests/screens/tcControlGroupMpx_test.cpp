@@ -2,11 +2,19 @@
 // delay arithmetic with its 10 s clamp, the AoIP stream entries and the receiver block.
 
 #include "screens_table_skin.h"
+#include "tcControlGroupInput.h"
 #include "tcControlGroupMpx.h"
 #include "tcGuiEditBox.h"
 #include "tcGuiKnob.h"
 #include "tcGuiMeter.h"
+#include "tcRc4.h"
+#include "tcSgMaps.h"
 #include "tcTouchy.h"
+
+#include "n8test.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -364,4 +372,31 @@ TEST(MpxScreen, ReceiverBlockAndRecordButton) {
     t.screen->button_push_callback(M::RADIO_RECORD_BTN, QPoint());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Receiver recording is not available in this version yet.");
+}
+
+// Every tweeker the input and MPX screens bind has a titled definition with links in the map
+// the program ships.
+TEST(MpxScreen, ShippedMapDefinesTheInputAndMpxTweekers) {
+    QTemporaryDir dir;
+    QFile f(QStringLiteral(N8_SGMAP_XML));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    tcRc4 rc4(tcSgMaps::DEFAULT_KEY, tcSgMaps::KEY_LEN);
+    rc4.transform(reinterpret_cast<uint8_t*>(bytes.data()), size_t(bytes.size()));
+    ASSERT_TRUE(n8test::write_file(dir.filePath("map.bin"), bytes));
+    tcSgMaps sg(dir.filePath("map.bin"), dir.filePath("map.log"));
+    ASSERT_EQ(sg.load_map(), 0);
+    int seen = 0;
+    for (const tsCtrlTables* t : {&tcControlGroupInput::static_tables(), &M::static_tables()}) {
+        for (const tsCtrlTweeker* r = t->tweekers; r && r->number != CTRL_END; ++r) {
+            const tsSgMap* e = sg.tweeker(0, r->number);
+            ASSERT_TRUE(e) << r->number;
+            EXPECT_EQ(r->param, 0x3000 + r->number - 1);
+            EXPECT_FALSE(e->title.to_qstring().isEmpty()) << r->number;
+            EXPECT_GT(e->numsteps, 1) << r->number;
+            EXPECT_FALSE(e->links.empty()) << r->number;
+            ++seen;
+        }
+    }
+    EXPECT_EQ(seen, 4);
 }
