@@ -2,7 +2,8 @@
 # On-line figures of the Remote App against the simulator, each next to a baseline measured in
 # the same run (these machines are shared, so ratios are what to compare):
 #   - CPU of n8remote on line on the home screen over 20 s (offscreen platform, read from
-#     /proc), at 20 and at 100 meter messages per second; baseline: the same app off line.
+#     /proc), at 20 and at 100 meter messages per second, and on the AGC screen (the largest)
+#     at 20; baselines: the same app off line, and the home screen for the AGC figure.
 #   - Wall time from start to the first frame painted on line; baseline: a minimal Qt widget
 #     program that quits at its first paint.
 # It uses the default ports (55907, meters to 60001): run it with no other simulator or app up.
@@ -36,7 +37,7 @@ sample() {
 }
 
 start_sim() {
-    "$sim" --bind 127.0.0.1 --port 55907 --meter-rate "$1" --quiet &
+    "$sim" --bind 127.0.0.1 --port 55907 --meter-rate "$1" --quiet >/dev/null 2>&1 &
     pids+=($!)
     sleep 1
 }
@@ -47,9 +48,10 @@ stop_all() {
     pids=()
 }
 
-app_cpu() { # online? rate
+app_cpu() { # online? rate [screen]
     local data="$work/data$RANDOM" args=()
     [ "$1" = on ] && { start_sim "$2"; args=(-devname Simulator -devip 127.0.0.1); }
+    [ -n "${3:-}" ] && args+=(--screen "$3")
     "$app" -data "$data" "${args[@]}" >/dev/null 2>&1 &
     local pid=$!
     pids+=("$pid")
@@ -61,10 +63,13 @@ app_cpu() { # online? rate
 idle=$(app_cpu off 0)
 r20=$(app_cpu on 20)
 r100=$(app_cpu on 100)
+agc=$(app_cpu on 20 4)
 echo "CPU of n8remote over ${SECS} s (percent of one core):"
-echo "  off line (baseline)           $idle"
-echo "  on line, 20 meter messages/s  $r20"
-echo "  on line, 100 meter messages/s $r100"
+echo "  off line (baseline)                       $idle"
+echo "  on line, home screen, 20 meter messages/s  $r20"
+echo "  on line, home screen, 100 meter messages/s $r100"
+echo "  on line, AGC screen, 20 meter messages/s   $agc"
+awk -v a="$agc" -v b="$r20" 'BEGIN { if (b > 0) printf "  ratio AGC / home at 20/s                   %.2f\n", a / b }'
 
 # Start-up: five runs each, alternating, median wall milliseconds.
 start_sim 20

@@ -187,6 +187,9 @@ int n8remote_main(int argc, char** argv) {
             qWarning().noquote() << "Cannot empty" << log.fileName();
     }
     window->load_startup_skin();
+    // Without a rendering run, --screen N [--page P] opens on that screen.
+    if (screenshot.isEmpty() && shot.screen >= 0 && window->ap_bench())
+        window->ap_bench()->show_screen_page(shot.screen, shot.page);
     window->show();
     splash->finish(window.get());
     // Start-up measurement: quit at the first frame painted on line.
