@@ -5,6 +5,7 @@
 #include "tcApIfaceN8.h"
 #include "tcApWidget.h"
 #include "tcAppGlobal.h"
+#include "tcAppMain.h"
 #include "tcControlGroupMain.h"
 #include "tcDeviceList.h"
 #include "tcGSVmap.h"
@@ -372,6 +373,54 @@ TEST_F(ApWidgetTest, SkinFallsBackAndLogsWhy) {
     EXPECT_NE(w.ap_bench()->background(), nullptr);
     const QByteArray log = n8test::read_file(w.ap_bench()->log_path());
     EXPECT_TRUE(log.contains("SolvaneN8Pro.skin")) << log.constData();
+}
+
+} // namespace
+
+namespace {
+
+// One bound knob of each screen family on the default skin: turned through its skin object,
+// its parameter arrives in the simulator with the value the app now holds.
+TEST_F(ApWidgetTest, EachScreenFamilyTurnsAKnobIntoTheSimulator) {
+    n8_init_app_resources();
+    start_sim();
+    tcApWidget& w = start_app({"-devname", "Sim", "-devip", "127.0.0.1"}, false);
+    ASSERT_EQ(w.load_skin(tcApWidget::BUILTIN_SKIN, false), 0);
+    ASSERT_TRUE(wait_state(tcApWidget::CONN_ONLINE));
+    ASSERT_TRUE(n8test::wait_until([&] { return w.status_text(3) != "--------"; }, 3000));
+
+    struct {
+        int screen, page;
+        const char* knob;
+        uint16_t param;
+    } const rows[] = {
+        {8, -1, "INP_ANA_GAIN_KNOB", 0x3100},      {5, -1, "PEQ2_F_KNOB", 0x3207},
+        {4, 0, "AGC_DRIVE_KNOB", 0x340E},          {4, 2, "AGC_BAND2_RATIO_KNOB", 0x3416},
+        {3, -1, "HDLIM_DRV_KNOB", 0x3800},         {9, -1, "TWEEKER_01_KNOB", 0x3001},
+        {10, -1, "FMCLIP_DUCKDEPTH_KNOB", 0x40C5}, {11, 0, "MPX_PROC_PILOT_KNOB", 0x3717},
+    };
+    const SETTINGS* live = m_globals->live_settings()->settings(0);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.knob);
+        w.ap_bench()->show_screen_page(r.screen, r.page);
+        tcGuiObject* knob = nullptr;
+        for (tcGuiObject* o : w.ap_bench()->find_objects(r.knob)) {
+            if (o->visible())
+                knob = o;
+        }
+        ASSERT_NE(knob, nullptr) << "no visible knob";
+        tcApMessages::tsValueEntry before{}, now{};
+        ASSERT_TRUE(tcApMessages::entry_from_record(*live, r.param, &before));
+        knob->wheel(2, 0);
+        ASSERT_TRUE(tcApMessages::entry_from_record(*live, r.param, &now));
+        if (now.raw == before.raw) { // at the top of its range: turn the other way
+            knob->wheel(-2, 0);
+            ASSERT_TRUE(tcApMessages::entry_from_record(*live, r.param, &now));
+        }
+        ASSERT_NE(now.raw, before.raw) << "the knob did not change its parameter";
+        EXPECT_TRUE(n8test::wait_until(
+            [&] { return m_sim->processor().live_entry(r.param).raw == now.raw; }));
+    }
 }
 
 } // namespace
