@@ -153,10 +153,12 @@ void tcGuiGraph::refresh_cache() {
     const QRect pr = plot_rect();
     if (!m_left.title.isEmpty()) {
         p.save();
-        p.translate(0, m_gt + pr.height() / 2);
+        // Rotated about the middle of a band along the left edge, so that all of the title lies
+        // inside the graph (the tick labels beside it are right-aligned).
+        p.translate(9, m_gt + pr.height() / 2);
         p.rotate(270);
         p.setPen(m_c.gutter_fg);
-        p.drawText(QRect(-50, -10, 100, 20), Qt::AlignCenter, m_left.title);
+        p.drawText(QRect(-50, -9, 100, 18), Qt::AlignCenter, m_left.title);
         p.restore();
     }
     if (!m_bottom.title.isEmpty()) {
