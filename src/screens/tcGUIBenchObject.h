@@ -80,6 +80,8 @@ public:
     // The objects a region row attached, empty for an unknown region id.
     const std::vector<tcGuiObject*>& region_objects(int region_id) const;
     bool owns(const tcGuiObject* o) const;
+    // The seven tables set by setup() (the skin checks read them).
+    const tsCtrlTables& ctrl_tables() const { return m_tables; }
 
     // --- set-up ---------------------------------------------------------------------------
     // Sets the table pointers and calls bind_controls(). Called once, after construction (so
@@ -208,7 +210,6 @@ signals:
 
 protected:
     void set_tables(const tsCtrlTables& tables) { m_tables = tables; }
-    const tsCtrlTables& ctrl_tables() const { return m_tables; }
     void set_visible_flag(bool on) { m_visible = on; }
     // Binding rows by control id.
     const tsCtrlKnob* knob_row(int id) const; // by knob or display id

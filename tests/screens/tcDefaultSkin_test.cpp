@@ -108,12 +108,21 @@ struct tsDefaultSkin {
 // Every name of every table is in the default skin, as an object of the kind its name asks
 // for, or as a region.
 TEST(DefaultSkin, CarriesEveryNameOfTheScreenTables) {
-    tsDefaultSkin skin;
+    // Every screen the program creates, main frame and meters strip included: their tables are
+    // the one list of names the skin must hold.
+    tcFakeMap map({});
+    tsScreenContext ctx;
+    ctx.map = &map;
+    std::vector<tcGUIBenchObject*> screens;
+    tsDefaultSkin skin([&](tcAP3Bench& b) { screens = create_screens(b, ctx); });
     ASSERT_EQ(skin.rc, 0) << N8_DEFAULT_SKIN;
+    ASSERT_GE(screens.size(), skin_screens().size() + 3);
     tcBench& b = *skin.bench;
-    for (const tsSkinScreen& s : skin_screens()) {
-        SCOPED_TRACE(s.name);
-        for (const tsCtrlName* r = s.tables.names; r->name; ++r) {
+    for (const tcGUIBenchObject* s : screens) {
+        SCOPED_TRACE(s->name().toStdString());
+        const tsCtrlTables& tables = s->ctrl_tables();
+        ASSERT_TRUE(tables.names);
+        for (const tsCtrlName* r = tables.names; r->name; ++r) {
             const QString name = QString::fromLatin1(r->name);
             if (name.endsWith(QLatin1String("_DRAW"))) {
                 EXPECT_TRUE(b.find_region(name)) << "region " << r->name;
@@ -121,7 +130,7 @@ TEST(DefaultSkin, CarriesEveryNameOfTheScreenTables) {
             }
             const auto objs = b.find_objects(name);
             ASSERT_FALSE(objs.empty()) << "no object " << r->name;
-            const std::vector<int> types = types_for(s.tables, *r);
+            const std::vector<int> types = types_for(tables, *r);
             for (tcGuiObject* o : objs) {
                 EXPECT_FALSE(o->skin_dialog()) << r->name;
                 if (!types.empty()) {
