@@ -88,7 +88,7 @@ bool tcApWidget::shutting_down() const {
 
 // --- start-up -----------------------------------------------------------------------------
 
-void tcApWidget::startup(const QStringList& args) {
+void tcApWidget::startup(const QStringList& /*args*/) {
     tcAppGlobal* g = app_global();
     setWindowTitle(WINDOW_TITLE);
     setWindowIcon(QIcon(":/Resources/tarven_vee.png"));
@@ -96,8 +96,6 @@ void tcApWidget::startup(const QStringList& args) {
     if (g) {
         const uint8_t zero[6] = {};
         g->set_coproc_mac(zero);
-    }
-    if (g) {
         m_bench->set_scale(g->options().scale_x, g->options().scale_y);
     }
     build_menu();
@@ -115,7 +113,7 @@ void tcApWidget::startup(const QStringList& args) {
                 gg->set_proc_type(type);
         });
         m_devices->load();
-        select_startup_device(args);
+        select_startup_device();
     }
 
     const int periods[] = {METER_MS, ANIMATE_MS, PING_MS, CRC_MS};
@@ -132,7 +130,7 @@ void tcApWidget::startup(const QStringList& args) {
     emit sig_startup_connect();
 }
 
-void tcApWidget::select_startup_device(const QStringList& /*args*/) {
+void tcApWidget::select_startup_device() {
     tcAppGlobal* g = app_global();
     const QString devname = g->devname_option();
     if (!devname.isEmpty()) {

@@ -188,7 +188,8 @@ private:
     // What the screens read from and hand back to the application.
     tsScreenContext screen_context();
     void connect_bench_object(tcGUIBenchObject* obj);
-    void select_startup_device(const QStringList& args);
+    // Command-line device (added when new, on line at once) or the stored one.
+    void select_startup_device();
     void create_iface();
     void delete_iface();
     void clear_version();
