@@ -103,6 +103,20 @@ struct tsDefaultSkin {
     }
 };
 
+// The default skin with every screen the program creates on it, over an empty value door.
+struct tsSkinWithScreens {
+    tcFakeMap map{std::map<uint16_t, tsParam>()};
+    tsScreenContext ctx = context(map);
+    std::vector<tcGUIBenchObject*> screens;
+    tsDefaultSkin skin{[this](tcAP3Bench& b) { screens = create_screens(b, ctx); }};
+
+    static tsScreenContext context(tcFakeMap& m) {
+        tsScreenContext c;
+        c.map = &m;
+        return c;
+    }
+};
+
 } // namespace
 
 // Every name of every table is in the default skin, as an object of the kind its name asks
@@ -110,11 +124,9 @@ struct tsDefaultSkin {
 TEST(DefaultSkin, CarriesEveryNameOfTheScreenTables) {
     // Every screen the program creates, main frame and meters strip included: their tables are
     // the one list of names the skin must hold.
-    tcFakeMap map({});
-    tsScreenContext ctx;
-    ctx.map = &map;
-    std::vector<tcGUIBenchObject*> screens;
-    tsDefaultSkin skin([&](tcAP3Bench& b) { screens = create_screens(b, ctx); });
+    tsSkinWithScreens all;
+    const std::vector<tcGUIBenchObject*>& screens = all.screens;
+    tsDefaultSkin& skin = all.skin;
     ASSERT_EQ(skin.rc, 0) << N8_DEFAULT_SKIN;
     ASSERT_GE(screens.size(), skin_screens().size() + 3);
     tcBench& b = *skin.bench;
@@ -146,11 +158,9 @@ TEST(DefaultSkin, CarriesEveryNameOfTheScreenTables) {
 // With every screen created on the default skin, each screen (and each AGC page) shows all its
 // named controls, bound to itself, inside the screen area and without overlapping each other.
 TEST(DefaultSkin, ScreensShowTheirControlsWithoutOverlap) {
-    tcFakeMap map({});
-    tsScreenContext ctx;
-    ctx.map = &map;
-    std::vector<tcGUIBenchObject*> screens;
-    tsDefaultSkin skin([&](tcAP3Bench& b) { screens = create_screens(b, ctx); });
+    tsSkinWithScreens all;
+    const std::vector<tcGUIBenchObject*>& screens = all.screens;
+    tsDefaultSkin& skin = all.skin;
     ASSERT_EQ(skin.rc, 0);
     for (const tsSkinScreen& s : skin_screens()) {
         tcGUIBenchObject* screen = nullptr;
@@ -187,11 +197,9 @@ TEST(DefaultSkin, ScreensShowTheirControlsWithoutOverlap) {
 // Every object of the main surface that carries a screen's prefix ("AGC_", "AGC::") lies where
 // the screen's region takes it, so that none is silently left undrawn.
 TEST(DefaultSkin, ScreensTakeEveryObjectOfTheirPrefix) {
-    tcFakeMap map({});
-    tsScreenContext ctx;
-    ctx.map = &map;
-    std::vector<tcGUIBenchObject*> screens;
-    tsDefaultSkin skin([&](tcAP3Bench& b) { screens = create_screens(b, ctx); });
+    tsSkinWithScreens all;
+    const std::vector<tcGUIBenchObject*>& screens = all.screens;
+    tsDefaultSkin& skin = all.skin;
     ASSERT_EQ(skin.rc, 0);
     for (const tsSkinScreen& s : skin_screens()) {
         SCOPED_TRACE(s.name);
@@ -227,11 +235,9 @@ TEST(DefaultSkin, ScreensTakeEveryObjectOfTheirPrefix) {
 // exactly one of them: two owners would mean one screen showing or hiding another's object,
 // none an object that no screen ever shows or hides.
 TEST(DefaultSkin, EveryObjectBelongsToExactlyOneScreen) {
-    tcFakeMap map({});
-    tsScreenContext ctx;
-    ctx.map = &map;
-    std::vector<tcGUIBenchObject*> screens;
-    tsDefaultSkin skin([&](tcAP3Bench& b) { screens = create_screens(b, ctx); });
+    tsSkinWithScreens all;
+    const std::vector<tcGUIBenchObject*>& screens = all.screens;
+    tsDefaultSkin& skin = all.skin;
     ASSERT_EQ(skin.rc, 0);
     ASSERT_FALSE(screens.empty());
     for (tcGuiObject* o : skin.bench->objects()) {
