@@ -396,17 +396,8 @@ tsScreenContext tcApWidget::screen_context() {
         return gg ? gg->nic_address() : QString();
     };
     ctx.proc_clock = [] {
-        tsScreenClock c;
-        if (const tcAppGlobal* gg = app_global()) {
-            const tsProcClock p = gg->proc_clock();
-            c.year = p.year;
-            c.month = p.month;
-            c.day = p.day;
-            c.hour = p.hour;
-            c.minute = p.minute;
-            c.second = p.second;
-        }
-        return c;
+        const tcAppGlobal* gg = app_global();
+        return gg ? gg->proc_clock().time : tsScreenClock();
     };
     ctx.app_version_major = N8_VERSION_MAJOR;
     ctx.app_version_minor = N8_VERSION_MINOR;
@@ -697,12 +688,7 @@ void tcApWidget::process_meters(const uint8_t* msg, int length) {
     if (length < 48)
         return;
     tsProcClock clock;
-    clock.year = msg[20];
-    clock.month = msg[21];
-    clock.day = msg[22];
-    clock.hour = msg[24];
-    clock.minute = msg[25];
-    clock.second = msg[26];
+    clock.time = tsScreenClock::from_meter(msg);
     clock.synchronised = msg[35] != 0;
     clock.sync_value = read_u32(msg + 36);
     clock.status_word = read_u32(msg + 40);

@@ -205,7 +205,7 @@ void tcAppGlobalTarven::sgmap_version_update(int channel, int version) {
 
 bool tcAppGlobalTarven::set_proc_clock(const tsProcClock& clock) {
     tcMutexLocker guard(m_net_lock);
-    const bool changed = !m_proc_clock.same_time(clock);
+    const bool changed = m_proc_clock.time != clock.time;
     m_proc_clock = clock;
     return changed;
 }

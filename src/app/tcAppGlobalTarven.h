@@ -8,6 +8,7 @@
 #include "tcMutex.h"
 #include "tcTimer.h"
 #include "tsPresetSummary.h"
+#include "tsScreenInfo.h"
 
 #include <QString>
 #include <memory>
@@ -47,20 +48,10 @@ constexpr int HOME_SCREEN = 7;
 
 // The processor's clock and status as the newest meter message reports them.
 struct tsProcClock {
-    uint8_t year = 0; // year - 2000
-    uint8_t month = 0;
-    uint8_t day = 0;
-    uint8_t hour = 0;
-    uint8_t minute = 0;
-    uint8_t second = 0;
+    tsScreenClock time;
     bool synchronised = false;
     uint32_t sync_value = 0;
     uint32_t status_word = 0;
-
-    bool same_time(const tsProcClock& o) const {
-        return year == o.year && month == o.month && day == o.day && hour == o.hour &&
-               minute == o.minute && second == o.second;
-    }
 };
 
 // The options and factory flags read at start-up.

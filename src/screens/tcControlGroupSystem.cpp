@@ -292,18 +292,8 @@ void tcControlGroupSystem::meter_update(const uint8_t* msg) {
                                         ? skin_colour(bench(), "RED", QColor(0xFF, 0x50, 0x40))
                                         : skin_colour(bench(), "GREEN", QColor(0x30, 0xE0, 0x60)));
 
-    tsScreenClock c;
-    if (context().proc_clock) {
-        c = context().proc_clock();
-    } else {
-        const uint8_t* k = msg + MOFS_CLOCK;
-        c.year = k[0];
-        c.month = k[1];
-        c.day = k[2];
-        c.hour = k[4];
-        c.minute = k[5];
-        c.second = k[6];
-    }
+    const tsScreenClock c =
+        context().proc_clock ? context().proc_clock() : tsScreenClock::from_meter(msg);
     set_text(SYS_STAT_TIME_LABEL, clock_text(c, param_bool(GLOBAL_TIME_AMPM)));
 }
 

@@ -55,9 +55,9 @@ public:
 
     static constexpr uint16_t GLOBAL_HDPN_SRC = 0x0201;
     static constexpr uint16_t GLOBAL_TIME_AMPM = 0x0500; // true: 12-hour clock
+    static constexpr int MOFS_CLOCK = tsScreenClock::MSG_OFS;
     static constexpr int TIMEOUT_MAX_S = 60;
     static constexpr int STATUS_EVERY = 6;
-    static constexpr int MOFS_CLOCK = 20; // year − 2000, month, day, -, hour, minute, second
     static constexpr int MOFS_TEMPERATURE = 44; // float, degrees Celsius
 
     // "MMM d, yyyy hh:mm:ss ap" (12-hour) or "MMM d, yyyy hh:mm:ss"; empty for no valid date.

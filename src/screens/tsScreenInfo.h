@@ -39,9 +39,29 @@ struct tsScreenNetInfo {
 
 // The processor clock as the newest meter message reported it.
 struct tsScreenClock {
+    static constexpr int MSG_OFS = 20; // year − 2000, month, day, -, hour, minute, second
+
     uint8_t year = 0; // year − 2000
     uint8_t month = 0, day = 0;
     uint8_t hour = 0, minute = 0, second = 0;
+
+    // The date and time bytes of a meter message.
+    static tsScreenClock from_meter(const uint8_t* msg) {
+        const uint8_t* k = msg + MSG_OFS;
+        tsScreenClock c;
+        c.year = k[0];
+        c.month = k[1];
+        c.day = k[2];
+        c.hour = k[4];
+        c.minute = k[5];
+        c.second = k[6];
+        return c;
+    }
+    bool operator==(const tsScreenClock& o) const {
+        return year == o.year && month == o.month && day == o.day && hour == o.hour &&
+               minute == o.minute && second == o.second;
+    }
+    bool operator!=(const tsScreenClock& o) const { return !(*this == o); }
 };
 
 // The receiver status that the HD-sync function keeps (MPX screen, receiver block).
