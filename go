@@ -73,7 +73,7 @@ run)
     trap 'kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null' EXIT
     echo "n8sim (simulated Solvane N8) is listening on 127.0.0.1:55907 (pid $sim_pid)."
     # The app is pointed at the simulator as the device "Simulator" and goes on line at once.
-    dev=(-devname Simulator -devip 127.0.0.1)
+    dev=(-devname Simulator -devip 127.0.0.1 -nic 127.0.0.1)
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
         shot="$BUILD_DIR/n8remote.png"
         echo "No display found: rendering the app on line to $shot instead."

@@ -3,6 +3,7 @@
 #include "tcAPBench.h"
 #include "tcActionLog.h"
 #include "tcApIfaceN8.h"
+#include "tcApLogger.h"
 #include "tcAppGlobal.h"
 #include "tcControlGroupMain.h"
 #include "tcControlGroupSystem.h"
@@ -363,6 +364,7 @@ tsScreenContext tcApWidget::screen_context() {
         if (tcAppGlobal* gg = app_global())
             gg->set_control(screen);
     };
+    ctx.event_log = g->event_log();
     ctx.set_online_option = [](bool on) {
         if (tcAppGlobal* gg = app_global())
             gg->set_online(on);

@@ -74,7 +74,7 @@ public:
     virtual void init_settings();
     virtual void set_main_widget(QWidget* widget) { m_main_widget = widget; }
     QWidget* main_widget() const { return m_main_widget; }
-    void set_shutting_down() { m_shutting_down.store(true); }
+    virtual void set_shutting_down() { m_shutting_down.store(true); }
     // Any thread; receive handlers return at once when set.
     bool shutting_down() const { return m_shutting_down.load(); }
 

@@ -1,12 +1,16 @@
 #include "tcAppGlobalTarven.h"
 
+#include "tcApLogger.h"
 #include "tcGSVmap.h"
 #include "tcGlobals.h"
+#include "tcGuiGuiIface.h"
 #include "tcLiveSettings.h"
 #include "tcLiveSettingsDirty.h"
 #include "tcParamTable.h"
 #include "tcPresetFile.h"
 #include "tcSgMaps.h"
+#include "tcTcp.h"
+#include "tcTouchy.h"
 #include "tcXmlIni.h"
 
 #include <QDebug>
@@ -54,6 +58,13 @@ tcAppGlobalTarven::tcAppGlobalTarven(const QStringList& args, QObject* parent)
     : tcAppGlobalBase("Brackmoore", "solvanen8", args, parent) {}
 
 tcAppGlobalTarven::~tcAppGlobalTarven() {
+    // Log replies reach the event-log client on the channel's thread: end that thread first.
+    if (m_gui_gui) {
+        m_gui_gui->set_shutting_down(true);
+        m_gui_gui->stop_thread();
+    }
+    m_event_log.reset();
+    m_gui_gui.reset();
     // The records call back into this object: stop that before the members go.
     if (m_live)
         m_live->set_change_handler({});
@@ -84,7 +95,9 @@ void tcAppGlobalTarven::create_instance() {
 }
 
 void tcAppGlobalTarven::init_nic_and_mac() {
-    const QString nic = read_setting(SETTING_NIC_ADDRESS, QString()).toString();
+    const QString forced = nic_option();
+    const QString nic =
+        forced.isEmpty() ? read_setting(SETTING_NIC_ADDRESS, QString()).toString() : forced;
     const auto mac = lookup_mac(nic);
     {
         tcMutexLocker guard(m_net_lock);
@@ -167,6 +180,25 @@ void tcAppGlobalTarven::create_shared_objects() {
     m_gsv_map = std::make_unique<tcGSVmap>(m_live.get(), m_globals.get());
     m_proc_pswd_timer.stop();
     m_outp_pswd_timer.stop();
+    create_gui_gui();
+}
+
+void tcAppGlobalTarven::create_gui_gui() {
+    m_gui_gui = std::make_unique<tcGuiGuiIface>();
+    m_gui_gui->set_identity(nic_mac().data(), uint32_t(pid()));
+    m_gui_gui->set_online(m_options.online);
+    m_event_log = std::make_unique<tcApLoggerClient>(m_gui_gui.get());
+    m_event_log->set_origin(nic_address(), host_name());
+    // Only ever shown from the channel's timer in this thread, never from its receive thread.
+    connect(m_gui_gui.get(), &tcGuiGuiIface::sig_netconfig_reminder, this,
+            [this](const QString& title, const QString& text) {
+                touchy_information(main_widget(), title, text);
+            });
+    // An empty address lets the system pick the card (the processor's own network then).
+    // "--g2g-port" moves the channel off the group's port (tools and tests).
+    const int port = option_value(m_args, "--g2g-port").toInt();
+    m_gui_gui->open_channel(tc_ipv4_from_text(qPrintable(nic_address())),
+                            port > 0 && port < 65536 ? uint16_t(port) : iddGuiGui::PORT);
 }
 
 tsPresetSummary tcAppGlobalTarven::preset_summary(int slot) const {
@@ -220,6 +252,9 @@ void tcAppGlobalTarven::set_coproc_mac(const uint8_t mac[6]) {
         tcMutexLocker guard(m_net_lock);
         std::copy(mac, mac + MAC_LEN, m_coproc_mac.begin());
     }
+    // The processor's co-processor names the group of GUIs we belong to.
+    if (m_gui_gui)
+        m_gui_gui->set_group_mac(mac);
     emit sig_netinfo_changed();
 }
 
@@ -249,8 +284,9 @@ bool tcAppGlobalTarven::gui_client(int kind, tsGuiClient* out) const {
 }
 
 void tcAppGlobalTarven::add_event_log(const char* text) {
-    // The event-log client records these lines once it exists; until then they go to the log.
     qDebug().noquote() << "Event:" << text;
+    if (m_event_log && !shutting_down())
+        m_event_log->add_event(QString::fromUtf8(text), true);
 }
 
 void tcAppGlobalTarven::local_mac(uint8_t mac[6]) const {
@@ -332,6 +368,14 @@ void tcAppGlobalTarven::set_online(bool on) {
         return;
     m_options.online = on;
     save_setting(SETTING_OPTIONS_ONLINE, on);
+    if (m_gui_gui)
+        m_gui_gui->set_online(on);
+}
+
+void tcAppGlobalTarven::set_shutting_down() {
+    tcAppGlobalBase::set_shutting_down();
+    if (m_gui_gui)
+        m_gui_gui->set_shutting_down(true);
 }
 
 void tcAppGlobalTarven::set_control(int screen) {

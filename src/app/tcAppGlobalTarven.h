@@ -14,6 +14,8 @@
 #include <memory>
 
 class GLOBALS;
+class tcApLoggerClient;
+class tcGuiGuiIface;
 class tcGSVmap;
 class tcLiveSettings;
 class tcLiveSettingsDirty;
@@ -101,6 +103,8 @@ public:
     // Command-line device options (empty when not given).
     QString devname_option() const { return option_value(m_args, "-devname"); }
     QString devip_option() const { return option_value(m_args, "-devip"); }
+    // "-nic ADDRESS": the network card for this run, in place of the stored one (not saved).
+    QString nic_option() const { return option_value(m_args, "-nic"); }
 
     const tsAppOptions& options() const { return m_options; }
     bool factory_engineering() const { return m_options.engineering; }
@@ -110,7 +114,8 @@ public:
 
     // Setters: compare with the held value, do nothing when equal, else store and save.
     void set_coproc_address(const QString& address); // also the processor address
-    void set_online(bool on);
+    void set_online(bool on);                        // also switches the GUI-to-GUI channel
+    void set_shutting_down() override;
     void set_control(int screen);
     void set_knombo_timeout(int ms);
     void set_hide_pswd(bool hide);
@@ -142,6 +147,9 @@ public:
     tcLiveSettingsDirty* map_globals_dirty() const override { return m_map_globals_dirty.get(); }
     tcLiveSettingsDirty* gui_globals_dirty() const { return m_gui_globals_dirty.get(); }
     tcGSVmap* gsv_map() const { return m_gsv_map.get(); }
+    // The GUI-to-GUI interface and the event-log client (see their headers for threads).
+    tcGuiGuiIface* gui_gui() const { return m_gui_gui.get(); }
+    tcApLoggerClient* event_log() const { return m_event_log.get(); }
 
     // The processor's 160 preset summaries. Any thread; copies under the table's lock.
     tsPresetSummary preset_summary(int slot) const override;
@@ -210,6 +218,7 @@ protected:
     void create_product_folders();
     void read_options();
     void create_shared_objects();
+    void create_gui_gui();
 
     QString m_map_dir;
     QString m_pset_dir;
@@ -241,5 +250,7 @@ protected:
     std::unique_ptr<tcLiveSettings> m_live;
     std::unique_ptr<tcGSVmap> m_gsv_map;
     std::unique_ptr<tcSgMaps> m_sg_maps;
+    std::unique_ptr<tcGuiGuiIface> m_gui_gui;
+    std::unique_ptr<tcApLoggerClient> m_event_log;
     bool m_sg_maps_failed = false;
 };

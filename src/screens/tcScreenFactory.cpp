@@ -11,6 +11,7 @@
 #include "tcControlGroupMpx.h"
 #include "tcControlGroupPEQ.h"
 #include "tcControlGroupSystem.h"
+#include "tcGuiScreenLOG.h"
 #include "tcScreenSwitcher.h"
 
 #include <memory>
@@ -48,6 +49,7 @@ std::vector<tcGUIBenchObject*> create_screens(tcAP3Bench& bench, const tsScreenC
     add(new tcControlGroupSystem(bench, ctx), tcControlGroupSystem::SCREEN_NUMBER);
     auto* meters = new tcControlGroupMeters(bench, ctx);
     add(meters, 0);
+    add(new tcGuiScreenLOG(bench, ctx), tcGuiScreenLOG::SCREEN_NUMBER);
 
     main->show(true);
     meters->show(true);

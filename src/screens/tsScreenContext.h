@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class tcApLogger;
 class tcGSVmapBase;
 class tcSgMaps;
 
@@ -49,6 +50,8 @@ struct tsScreenContext {
     // Hooks that later work fills; empty: the screen says the function is not available yet.
     std::function<void()> show_set_time; // access already granted
     std::function<void()> select_nic;
+    // --- Event-log screen (not owned; null: its buttons do nothing) -----------------------
+    tcApLogger* event_log = nullptr;
     // --- MPX screen -----------------------------------------------------------------------
     // The HD-sync receiver status; false while none is known.
     std::function<bool(tsReceiverStatus& out)> receiver_status;

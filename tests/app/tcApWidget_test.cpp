@@ -143,7 +143,7 @@ protected:
     // Globals pointed at the simulator as device "Sim", and the window with the fixture skin.
     tcApWidget& start_app(QStringList extra = {"-devname", "Sim", "-devip", "127.0.0.1"},
                           bool load_skin = true) {
-        QStringList args{"/opt/n8/n8remote", "-data", m_data};
+        QStringList args{"/opt/n8/n8remote", "-data", m_data, "-nic", "127.0.0.1"};
         args += extra;
         m_globals = std::make_unique<tcAppGlobal>(args);
         m_window = std::make_unique<AP3Widget>();

@@ -37,7 +37,7 @@ protected:
         QDir::setCurrent(m_old_cwd);
     }
     tcAppGlobal& start(QStringList extra = {}) {
-        QStringList args{"/opt/n8/n8remote", "-data", m_data};
+        QStringList args{"/opt/n8/n8remote", "-data", m_data, "-nic", "127.0.0.1"};
         args += extra;
         m_globals = std::make_unique<tcAppGlobal>(args);
         return *m_globals;

@@ -43,7 +43,8 @@ TEST(n8remote, StartsRendersAndExits) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     proc.setProcessEnvironment(env);
-    proc.start(N8REMOTE_PATH, {"-data", tmp.filePath("data"), "--screenshot", shot});
+    proc.start(N8REMOTE_PATH,
+               {"-data", tmp.filePath("data"), "-nic", "127.0.0.1", "--screenshot", shot});
     ASSERT_TRUE(proc.waitForFinished(60000)) << "did not exit";
     EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(proc.exitCode(), 0) << proc.readAllStandardError().toStdString();

@@ -45,9 +45,10 @@ TEST(Screenshots, EveryScreenAndPageRendersOnLine) {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::MergedChannels);
-    app.start(N8REMOTE_PATH, {"-data", tmp.filePath("data"), "-devname", "Simulator", "-devip",
-                              "127.0.0.1", "--coproc-port", QString::number(sim.port()),
-                              "--screenshots", shots, "--wait-online"});
+    app.start(N8REMOTE_PATH,
+              {"-data", tmp.filePath("data"), "-nic", "127.0.0.1", "-devname", "Simulator",
+               "-devip", "127.0.0.1", "--coproc-port", QString::number(sim.port()), "--screenshots",
+               shots, "--wait-online"});
     ASSERT_TRUE(app.waitForStarted(10000));
     const bool finished = app.waitForFinished(120000);
     const QByteArray output = app.readAll();
@@ -56,8 +57,8 @@ TEST(Screenshots, EveryScreenAndPageRendersOnLine) {
     ASSERT_EQ(app.exitCode(), 0) << output.right(3000).constData();
 
     // Screen numbers and their pages.
-    const std::map<int, int> expected = {{2, 1}, {3, 1}, {4, 7},  {5, 1}, {7, 1},
-                                         {8, 1}, {9, 1}, {10, 1}, {11, 4}};
+    const std::map<int, int> expected = {{2, 1}, {3, 1}, {4, 7},  {5, 1},  {7, 1},
+                                         {8, 1}, {9, 1}, {10, 1}, {11, 4}, {14, 1}};
     std::map<QByteArray, QString> by_hash;
     for (const auto& [screen, pages] : expected) {
         for (int p = 0; p < pages; ++p) {

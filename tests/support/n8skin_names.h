@@ -214,6 +214,7 @@ inline const std::vector<tsSkinScreen>& default_skin_screens() {
           "SYS_RG_VER_SWDATE_LABEL",   "SYS_RG_VER_SWTIME_LABEL",   "SYS_LG_VER_SWVER_LABEL",
           "SYS_LG_VER_SWDATE_LABEL",   "SYS_LG_VER_SWTIME_LABEL",   "SYS_STAT_CVIP_LABEL",
           "SYS_STAT_TEMP_LABEL",       "SYS_STAT_TIME_LABEL",       "SYS_STAT_CVIP_LAMP"}},
+        {"logger", {"LOG_FREE_DRAW"}, {"LOG_GET_BTN", "LOG_CLR_BTN", "LOG_SAV_BTN", "LOG_LIST"}},
     };
     return screens;
 }

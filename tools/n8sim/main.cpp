@@ -62,6 +62,10 @@ int main(int argc, char** argv) {
     tc_printf(PRINT_INFO, "n8sim", "listening on %s:%u, %s%s", options.bind.c_str(),
               unsigned(server.port()), meters.c_str(),
               options.has_access_password ? ", access password set" : "");
+    if (server.gui_peers())
+        tc_printf(PRINT_INFO, "n8sim", "front-panel GUIs on group 238.38.38.41:%u via %s%s",
+                  unsigned(options.g2g_port), options.nic.c_str(),
+                  options.netconfig_notice ? ", network-change notice on hello" : "");
 
     int sig = 0;
     sigwait(&stop_signals, &sig);

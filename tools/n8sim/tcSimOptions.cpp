@@ -34,6 +34,7 @@ const tsNumberOption k_numbers[] = {
     {"--ping-ms", 100, 60000, [](tsSimOptions& o, long v) { o.ping_ms = int(v); }},
     {"--flash-ms", 0, 600000, [](tsSimOptions& o, long v) { o.flash_ms = int(v); }},
     {"--max-clients", 1, 64, [](tsSimOptions& o, long v) { o.max_clients = int(v); }},
+    {"--g2g-port", 1, 65535, [](tsSimOptions& o, long v) { o.g2g_port = uint16_t(v); }},
     {"--seed", 0, 0x7FFFFFFF, [](tsSimOptions& o, long v) { o.seed = uint32_t(v); }},
 };
 
@@ -97,6 +98,28 @@ int sim_parse_options(int argc, const char* const* argv, tsSimOptions* options,
         if (arg == "-q" || arg == "--quiet") {
             if (!flag(&o.quiet))
                 return -1;
+            continue;
+        }
+        if (arg == "--netconfig-notice") {
+            if (!flag(&o.netconfig_notice))
+                return -1;
+            continue;
+        }
+        if (arg == "--no-gui-peers") {
+            bool off = false;
+            if (!flag(&off))
+                return -1;
+            o.gui_peers = false;
+            continue;
+        }
+        if (arg == "--nic") {
+            std::string text;
+            in_addr addr{};
+            if (!take_value(&text) || inet_pton(AF_INET, text.c_str(), &addr) != 1) {
+                *error = "--nic needs an IPv4 address such as 127.0.0.1";
+                return -1;
+            }
+            o.nic = text;
             continue;
         }
         if (arg == "--stall-mid-frame") {
@@ -186,6 +209,14 @@ std::string sim_help_text() {
            "  --meters-over-tcp     send the meters inside frames on the connection instead\n"
            "                        of UDP datagrams\n"
            "  --seed N              seed of the simulated programme audio (default 20024)\n"
+           "\n"
+           "Front-panel GUIs (multicast group 238.38.38.41):\n"
+           "  --nic ADDRESS         IPv4 address of the network card to join the group on\n"
+           "                        (default 127.0.0.1: the group stays on this machine)\n"
+           "  --g2g-port N          UDP port of the group (default 52002)\n"
+           "  --no-gui-peers        do not play the front-panel GUIs\n"
+           "  --netconfig-notice    answer an application's hello with a network-change\n"
+           "                        notice, as if the box's network settings had changed\n"
            "\n"
            "Timing:\n"
            "  --ping-ms N           ping a client that has been sent nothing for N ms\n"

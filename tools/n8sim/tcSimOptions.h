@@ -20,6 +20,12 @@ struct tsSimOptions {
     bool meters_over_tcp = false; // wrap meters in frames on the connection instead of UDP
     uint32_t seed = 0x4E38;       // programme generator seed; equal seeds give equal streams
 
+    // ---- the front-panel GUIs on the GUI-to-GUI multicast group ----
+    bool gui_peers = true;         // play them at all
+    std::string nic = "127.0.0.1"; // IPv4 address of the card the group is joined on
+    uint16_t g2g_port = 52002;     // the group's UDP port (tests use their own)
+    bool netconfig_notice = false; // answer a GUI's hello with a network-change notice
+
     // ---- timing ----
     int ping_ms = 4000;           // the client closes after 10 s of silence, so speak well before
     int report_wait_ms = 250;     // longest wait for the version request before the reports

@@ -1,6 +1,7 @@
 #include "tcSimServer.h"
 
 #include "tcPrintHooks.h"
+#include "tcTcp.h"
 #include "tcTick.h"
 
 #include <arpa/inet.h>
@@ -72,6 +73,12 @@ int tcSimServer::start() {
     getsockname(m_listen, reinterpret_cast<sockaddr*>(&sa), &len);
     m_port.store(ntohs(sa.sin_port));
 
+    if (m_opt.gui_peers && !m_peers) {
+        m_peers =
+            std::make_unique<tcSimGuiPeers>(m_processor.mac(), m_opt.netconfig_notice, m_opt.quiet);
+        m_peers->start(tc_ipv4_from_text(m_opt.nic.c_str()), m_opt.g2g_port);
+    }
+
     // Meter datagrams leave from the listening address, so that the application, which takes
     // them only from the processor it is connected to, accepts them.
     m_udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -101,6 +108,7 @@ int tcSimServer::start() {
 
 void tcSimServer::stop() {
     m_stop.store(true);
+    m_peers.reset();
     if (m_thread) {
         const char byte = 1;
         ssize_t ignored = ::write(m_wake[1], &byte, 1);

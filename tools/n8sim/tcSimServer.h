@@ -10,6 +10,7 @@
 // client_count(), accepted_count() and processor() from any thread.
 
 #include "tcCmndRecvState.h"
+#include "tcSimGuiPeers.h"
 #include "tcSimOptions.h"
 #include "tcSimProcessor.h"
 #include "tcThread.h"
@@ -41,6 +42,8 @@ public:
     uint16_t port() const { return m_port.load(); }
     const std::string& error() const { return m_error; }
     tcSimProcessor& processor() { return m_processor; }
+    // The front-panel GUIs on the multicast group; null when the options leave them out.
+    tcSimGuiPeers* gui_peers() { return m_peers.get(); }
     int client_count() const { return m_client_count.load(); }
     uint64_t accepted_count() const { return m_accepted.load(); }
     // Bytes read from all clients so far.
@@ -87,6 +90,7 @@ private:
 
     const tsSimOptions m_opt;
     tcSimProcessor m_processor;
+    std::unique_ptr<tcSimGuiPeers> m_peers;
     std::string m_error;
     std::atomic<uint16_t> m_port{0};
     int m_listen = -1;

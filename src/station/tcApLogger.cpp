@@ -1,0 +1,67 @@
+#include "tcApLogger.h"
+
+#include "tcGuiGuiIface.h"
+
+int tcApLogger::count() const {
+    tcMutexLocker guard(m_lock);
+    return int(m_entries.size());
+}
+
+void tcApLogger::add_entry(quint32 flags, const QString& date, const QString& time,
+                           const QString& text) {
+    {
+        tcMutexLocker guard(m_lock);
+        m_entries.push_back({flags, date, time, text});
+        while (int(m_entries.size()) > MAX_ENTRIES)
+            m_entries.pop_front();
+    }
+    emit sig_log_event(flags, date, time, text);
+}
+
+void tcApLogger::clear_local() {
+    {
+        tcMutexLocker guard(m_lock);
+        m_entries.clear();
+    }
+    emit sig_log_clear();
+}
+
+std::vector<tsLogEntry> tcApLogger::entries() const {
+    tcMutexLocker guard(m_lock);
+    return std::vector<tsLogEntry>(m_entries.begin(), m_entries.end());
+}
+
+tcApLoggerClient::tcApLoggerClient(tcGuiGuiIface* iface, QObject* parent)
+    : tcApLogger(parent), m_iface(iface) {
+    if (m_iface)
+        connect(m_iface, &tcGuiGuiIface::sig_log_reply, this, &tcApLogger::add_entry,
+                Qt::DirectConnection);
+}
+
+void tcApLoggerClient::set_origin(const QString& nic_address, const QString& host_name) {
+    tcMutexLocker guard(m_origin_lock);
+    m_nic_address = nic_address;
+    m_host_name = host_name;
+}
+
+QString tcApLoggerClient::attribution() const {
+    tcMutexLocker guard(m_origin_lock);
+    return QString(" by %1 @ %2 (%3)").arg(QLatin1String(ORIGIN_NAME), m_nic_address, m_host_name);
+}
+
+void tcApLoggerClient::add_event(const QString& text, bool with_attribution) {
+    if (m_iface)
+        m_iface->send_log_event(with_attribution ? text + attribution() : text);
+}
+
+void tcApLoggerClient::request() {
+    if (m_iface)
+        m_iface->send_log_request();
+}
+
+void tcApLoggerClient::clear_all() {
+    if (m_iface)
+        m_iface->send_log_clear();
+    clear_local();
+    add_event(QString::fromLatin1(LOG_CLEARED), true);
+}
