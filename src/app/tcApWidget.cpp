@@ -613,10 +613,8 @@ void tcApWidget::slot_connect() {
         return;
     m_iface->send_events_request();
     clear_version();
-    if (tcAppGlobal* g = app_global()) {
-        const uint8_t zero[6] = {};
-        g->set_coproc_mac(zero);
-    }
+    // The co-processor MAC was cleared on the interface's thread when the link came up; doing
+    // it here, queued, could wipe the one its network data has brought in meanwhile.
     emit sig_recv_version();
     emit sig_connect_accepted();
 }
@@ -632,11 +630,8 @@ void tcApWidget::slot_connect_accepted() {
 
 void tcApWidget::slot_disconnect() {
     clear_version();
-    if (tcAppGlobal* g = app_global()) {
-        const uint8_t zero[6] = {};
-        g->set_coproc_mac(zero);
+    if (tcAppGlobal* g = app_global())
         g->clear_preset_summaries();
-    }
     set_status(1, "Offline", m_online ? 1 : 0);
     set_state(CONN_OFFLINE);
     // No stale levels or lamps while off line.

@@ -227,6 +227,10 @@ void tcAppGlobalTarven::update_preset_summary(int slot,
 }
 
 void tcAppGlobalTarven::coproc_connected(bool up) {
+    // A new or lost link has no co-processor MAC until its network data says so. Cleared here,
+    // on the interface's thread and before any of its messages, so it never races them.
+    const uint8_t zero[MAC_LEN] = {};
+    set_coproc_mac(zero);
     m_coproc_connected.store(up);
     emit sig_coproc_connect(up);
 }

@@ -91,7 +91,7 @@ int tcGuiGuiIface::send_msg(uint16_t type, const std::vector<uint8_t>& payload) 
     h.to_wire(datagram);
     if (!payload.empty())
         std::memcpy(datagram + HEADER_SIZE, payload.data(), payload.size());
-    const int rc = send(datagram, HEADER_SIZE + int(payload.size()));
+    const int rc = transmit(datagram, HEADER_SIZE + int(payload.size()));
     return rc > 0 ? rc : 0;
 }
 

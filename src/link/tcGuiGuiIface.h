@@ -132,6 +132,8 @@ public slots:
 
 protected:
     void mcast_rx_func(const uint8_t* data, int length, uint32_t from_addr) override;
+    // Puts one whole datagram on the group; tests capture here.
+    virtual int transmit(const uint8_t* bytes, int length) { return send(bytes, length); }
 
 private:
     void dispatch(uint16_t type, const uint8_t* payload, int length);

@@ -1,0 +1,199 @@
+// The event log end to end over loopback multicast: the app's GUI-to-GUI interface and event-
+// log client against the simulator's front-panel GUIs, each run on a port of its own. The
+// app's "Connect to CoProcessor" reaches the simulator's log, the log screen fills from a
+// request, a clear empties both and leaves one attributed "Log Cleared", and a network-change
+// notice turns into one reminder box.
+
+#include "tcAPBench.h"
+#include "tcApLogger.h"
+#include "tcApWidget.h"
+#include "tcAppGlobal.h"
+#include "tcAppMain.h"
+#include "tcGuiGuiIface.h"
+#include "tcGuiListbox.h"
+#include "tcGuiScreenLOG.h"
+#include "tcSimServer.h"
+#include "tcTouchy.h"
+
+#include "n8test.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+uint16_t free_udp_port() {
+    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    socklen_t len = sizeof sa;
+    getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len);
+    ::close(s);
+    return ntohs(sa.sin_port);
+}
+
+const char* const kNoMulticast =
+    "this kernel lets no socket join a multicast group on the loopback interface (try: ip "
+    "route add 224.0.0.0/4 dev lo)";
+
+class EventLogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        n8_init_app_resources();
+        QStandardPaths::setTestModeEnabled(true);
+        ASSERT_TRUE(m_tmp.isValid());
+        m_old_cwd = QDir::currentPath();
+        QDir::setCurrent(m_tmp.path());
+        m_g2g_port = free_udp_port();
+    }
+    void TearDown() override {
+        m_window.reset();
+        m_globals.reset();
+        if (m_sim)
+            m_sim->stop();
+        m_sim.reset();
+        QDir::setCurrent(m_old_cwd);
+    }
+
+    void start(bool netconfig_notice = false) {
+        tsSimOptions o;
+        o.port = 0;
+        o.quiet = true;
+        o.meters_over_tcp = true;
+        o.meter_rate = 5;
+        o.report_wait_ms = 50;
+        o.nic = "127.0.0.1";
+        o.g2g_port = m_g2g_port;
+        o.netconfig_notice = netconfig_notice;
+        m_sim = std::make_unique<tcSimServer>(o);
+        ASSERT_EQ(m_sim->start(), 0) << m_sim->error();
+        const QStringList args{"/opt/n8/n8remote",
+                               "-data",
+                               m_tmp.filePath("data"),
+                               "-nic",
+                               "127.0.0.1",
+                               "--g2g-port",
+                               QString::number(m_g2g_port),
+                               "-devname",
+                               "Sim",
+                               "-devip",
+                               "127.0.0.1"};
+        m_globals = std::make_unique<tcAppGlobal>(args);
+        m_window = std::make_unique<AP3Widget>();
+        m_window->set_coproc_port(m_sim->port());
+        tcMeterRecv::tsConfig cfg;
+        cfg.port_count = 0;
+        m_window->set_meter_config(cfg);
+        m_window->startup(args);
+        ASSERT_EQ(m_window->load_skin(tcApWidget::BUILTIN_SKIN, false), 0);
+    }
+    // Both ends have joined the group.
+    bool joined() {
+        return n8test::wait_until(
+            [&] { return m_sim->gui_peers()->joined() && m_globals->gui_gui()->is_open(); }, 3000);
+    }
+    bool sim_log_has(const std::string& prefix) {
+        for (const auto& e : m_sim->gui_peers()->log()) {
+            if (e.text.rfind(prefix, 0) == 0)
+                return true;
+        }
+        return false;
+    }
+    tcGuiScreenLOG* log_screen() {
+        return dynamic_cast<tcGuiScreenLOG*>(m_window->ap_bench()->screen(14));
+    }
+    tcGuiListbox* log_list() {
+        return dynamic_cast<tcGuiListbox*>(m_window->ap_bench()->find_object("LOG_LIST"));
+    }
+    std::string health_text() const {
+        const tsGuiGuiHealth h = m_globals->gui_gui()->health();
+        return "in " + std::to_string(h.datagrams_in) + " out " + std::to_string(h.datagrams_out) +
+               " bad " + std::to_string(h.bad) + " filtered " + std::to_string(h.filtered) +
+               " accepted " + std::to_string(h.accepted) + " errors " +
+               std::to_string(h.send_errors);
+    }
+    QString origin() const { return " by Remote App @ 127.0.0.1 (" + m_globals->host_name() + ")"; }
+
+    QTemporaryDir m_tmp;
+    QString m_old_cwd;
+    uint16_t m_g2g_port = 0;
+    std::unique_ptr<tcSimServer> m_sim;
+    std::unique_ptr<tcAppGlobal> m_globals;
+    std::unique_ptr<AP3Widget> m_window;
+};
+
+} // namespace
+
+TEST_F(EventLogTest, ConnectFetchAndClearBetweenAppAndFrontPanels) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    if (!joined())
+        GTEST_SKIP() << kNoMulticast;
+    ASSERT_TRUE(n8test::wait_until(
+        [&] { return m_window->conn_state() == tcApWidget::CONN_ONLINE; }, 8000));
+
+    // On line, the processor's network data names the group and the app reports the connect.
+    const std::string connect = "Connect to CoProcessor" + origin().toStdString();
+    ASSERT_TRUE(n8test::wait_until([&] { return sim_log_has(connect); }, 5000)) << health_text();
+    const size_t week = m_sim->gui_peers()->log_size();
+    EXPECT_GT(week, 10u) << "the seeded week";
+
+    // The log screen fills from a request, newest first.
+    m_window->ap_bench()->show_screen(14);
+    ASSERT_NE(log_screen(), nullptr);
+    ASSERT_NE(log_list(), nullptr);
+    log_screen()->button_push_callback(tcGuiScreenLOG::LOG_GET_BTN, QPoint());
+    ASSERT_TRUE(n8test::wait_until([&] { return log_list()->row_count() == int(week); }, 5000))
+        << log_list()->row_count() << " of " << week << "; " << health_text();
+    EXPECT_EQ(log_list()->row(0).at(2).toStdString(), connect);
+    EXPECT_EQ(m_globals->event_log()->count(), int(week));
+    if (qEnvironmentVariableIsSet("N8_TEST_SHOTS"))
+        m_window->grab().save(QDir(qEnvironmentVariable("N8_TEST_SHOTS")).filePath("log.png"));
+
+    // A clear empties both; the fetch that follows shows only the clear itself.
+    tcTouchy::tsResponderGuard yes(
+        [](const tcTouchy::tsRequest&) { return tcTouchy::accept("Yes"); });
+    log_screen()->button_push_callback(tcGuiScreenLOG::LOG_CLR_BTN, QPoint());
+    const std::string cleared = "Log Cleared" + origin().toStdString();
+    ASSERT_TRUE(n8test::wait_until(
+        [&] { return m_sim->gui_peers()->log_size() == 1 && sim_log_has(cleared); }, 5000));
+    ASSERT_TRUE(n8test::wait_until([&] { return log_list()->row_count() == 1; }, 5000));
+    EXPECT_EQ(log_list()->row(0).at(2).toStdString(), cleared);
+    EXPECT_EQ(m_globals->event_log()->count(), 1);
+
+    const tsGuiGuiHealth h = m_globals->gui_gui()->health();
+    EXPECT_GE(h.accepted, week + 1);
+    EXPECT_EQ(h.bad, 0u);
+    const auto peers = m_globals->gui_gui()->peers();
+    ASSERT_EQ(peers.size(), 1u) << "only the left panel speaks";
+    EXPECT_EQ(peers[0].pid, 1201);
+}
+
+TEST_F(EventLogTest, NetworkNoticeShowsOneReminder) {
+    std::vector<tcTouchy::tsRequest> boxes;
+    tcTouchy::tsResponderGuard guard([&](const tcTouchy::tsRequest& r) {
+        boxes.push_back(r);
+        return tcTouchy::accept();
+    });
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    if (!joined())
+        GTEST_SKIP() << kNoMulticast;
+    // The app's hello on connecting draws the notice; the 1000 ms timer shows it.
+    ASSERT_TRUE(n8test::wait_until([&] { return !boxes.empty(); }, 8000));
+    EXPECT_EQ(boxes[0].title, "Network Configuration");
+    EXPECT_EQ(boxes[0].text,
+              "You must reboot the Solvane N8 for the network changes to take effect.");
+    EXPECT_FALSE(m_globals->gui_gui()->reminder_pending());
+
+    // Off line nothing more is sent or heard.
+    m_globals->set_online(false);
+    EXPECT_EQ(m_globals->gui_gui()->send_log_request(), 0);
+}
