@@ -8,8 +8,6 @@
 // unknown tag is skipped, and a declared length that runs past the end stops the walk with
 // the fields read so far kept.
 
-#include <QMetaType>
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -325,12 +323,3 @@ protected:
 };
 
 } // namespace iddGuiGui
-
-Q_DECLARE_METATYPE(iddGuiGui::tcMsgRDSSetting)
-Q_DECLARE_METATYPE(iddGuiGui::tcMsgRDSDataSetSetting)
-Q_DECLARE_METATYPE(iddGuiGui::tcMsgRDSUDPSetting)
-Q_DECLARE_METATYPE(iddGuiGui::tcMsgRadioRecNak)
-Q_DECLARE_METATYPE(iddGuiGui::tcMsgRadioRecAck)
-Q_DECLARE_METATYPE(iddGuiGui::tcMsgRadioRecData)
-Q_DECLARE_METATYPE(iddGuiGui::tcMsgHDSynchImage)
-Q_DECLARE_METATYPE(iddGuiGui::tcMsgHDSynchStats)

@@ -18,6 +18,7 @@
 #include "iddGuiGui.h"
 #include "tcUdpMcast.h"
 
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -157,3 +158,13 @@ private:
     mutable tcMutex m_peer_lock;
     std::vector<tsGuiGuiPeer> m_peers; // guarded by m_peer_lock
 };
+
+// Message classes travel in queued signals too.
+Q_DECLARE_METATYPE(iddGuiGui::tcMsgRDSSetting)
+Q_DECLARE_METATYPE(iddGuiGui::tcMsgRDSDataSetSetting)
+Q_DECLARE_METATYPE(iddGuiGui::tcMsgRDSUDPSetting)
+Q_DECLARE_METATYPE(iddGuiGui::tcMsgRadioRecNak)
+Q_DECLARE_METATYPE(iddGuiGui::tcMsgRadioRecAck)
+Q_DECLARE_METATYPE(iddGuiGui::tcMsgRadioRecData)
+Q_DECLARE_METATYPE(iddGuiGui::tcMsgHDSynchImage)
+Q_DECLARE_METATYPE(iddGuiGui::tcMsgHDSynchStats)

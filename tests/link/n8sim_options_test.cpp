@@ -26,8 +26,14 @@ TEST(N8SimOptions, ParsesEveryOptionInBothForms) {
              return o.port == 55907 && o.bind == "127.0.0.1" && o.meter_port == 60001 &&
                     o.meter_rate == 20 && !o.meters_over_tcp && o.drop_after < 0 && !o.silent &&
                     o.stall_mid_frame < 0 && !o.firmware_fail && !o.has_access_password &&
-                    o.product == "solvanen8";
+                    o.product == "solvanen8" && o.gui_peers && o.nic == "127.0.0.1" &&
+                    o.g2g_port == 52002 && !o.netconfig_notice;
          }},
+        {{"--nic", "10.0.0.9", "--g2g-port=52010", "--netconfig-notice"},
+         [](const tsSimOptions& o) {
+             return o.nic == "10.0.0.9" && o.g2g_port == 52010 && o.netconfig_notice;
+         }},
+        {{"--no-gui-peers"}, [](const tsSimOptions& o) { return !o.gui_peers; }},
         {{"--port", "55908"}, [](const tsSimOptions& o) { return o.port == 55908; }},
         {{"--port=0"}, [](const tsSimOptions& o) { return o.port == 0; }},
         {{"--bind", "0.0.0.0"}, [](const tsSimOptions& o) { return o.bind == "0.0.0.0"; }},
@@ -77,6 +83,9 @@ TEST(N8SimOptions, RefusesWhatItCannotUse) {
         {"--access-password", "0123456789012345678901234567890123456789X"},
         {"--silent=yes"},
         {"--stall-mid-frame=x"},
+        {"--nic", "eth0"},
+        {"--g2g-port", "0"},
+        {"--no-gui-peers=1"},
         {"--frobnicate"},
         {"55907"},
     };
@@ -94,9 +103,27 @@ TEST(N8SimOptions, HelpDocumentsEveryOption) {
     EXPECT_EQ(parse({"--help"}, &o, &error), 1);
     EXPECT_EQ(parse({"--port", "1", "-h"}, &o, &error), 1);
     const std::string help = sim_help_text();
-    for (const char* opt :
-         {"--port", "--bind", "--access-password", "--product", "--meter-port", "--meter-rate",
-          "--meters-over-tcp", "--drop-after", "--silent", "--stall-mid-frame", "--firmware-fail",
-          "--max-clients", "--seed", "--ping-ms", "--flash-ms", "--verbose", "--quiet", "--help"})
+    for (const char* opt : {"--port",
+                            "--bind",
+                            "--access-password",
+                            "--product",
+                            "--meter-port",
+                            "--meter-rate",
+                            "--meters-over-tcp",
+                            "--drop-after",
+                            "--silent",
+                            "--stall-mid-frame",
+                            "--firmware-fail",
+                            "--max-clients",
+                            "--seed",
+                            "--ping-ms",
+                            "--flash-ms",
+                            "--verbose",
+                            "--quiet",
+                            "--help",
+                            "--nic",
+                            "--g2g-port",
+                            "--no-gui-peers",
+                            "--netconfig-notice"})
         EXPECT_NE(help.find(opt), std::string::npos) << opt;
 }
