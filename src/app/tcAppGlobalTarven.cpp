@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkInterface>
 #include <algorithm>
 
 namespace {
@@ -47,6 +48,20 @@ QByteArray key_from_text(const QString& hex, const uint8_t* builtin, int len) {
     const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
     const bool valid = !hex.isEmpty() && bytes.size() * 2 == hex.trimmed().size();
     return valid ? bytes : QByteArray(reinterpret_cast<const char*>(builtin), len);
+}
+
+// The card's IPv4 address (host order): the text itself, or the first IPv4 address of the
+// interface of that name; 0 when neither.
+uint32_t nic_ipv4(const QString& nic) {
+    const uint32_t addr = tc_ipv4_from_text(qPrintable(nic));
+    if (addr != 0 || nic.isEmpty())
+        return addr;
+    for (const QNetworkAddressEntry& e :
+         QNetworkInterface::interfaceFromName(nic).addressEntries()) {
+        if (e.ip().protocol() == QAbstractSocket::IPv4Protocol)
+            return e.ip().toIPv4Address();
+    }
+    return 0;
 }
 
 void log_path(const char* label, const QString& path) {
@@ -197,8 +212,11 @@ void tcAppGlobalTarven::create_gui_gui() {
     // An empty address lets the system pick the card (the processor's own network then).
     // "--g2g-port" moves the channel off the group's port (tools and tests).
     const int port = option_value(m_args, "--g2g-port").toInt();
-    m_gui_gui->open_channel(tc_ipv4_from_text(qPrintable(nic_address())),
-                            port > 0 && port < 65536 ? uint16_t(port) : iddGuiGui::PORT);
+    uint32_t iface = nic_ipv4(nic_address());
+    // "ANY NIC" of the network setup: whichever card the system routes the group through.
+    if (iface == 0xFFFFFFFFu)
+        iface = 0;
+    m_gui_gui->open_channel(iface, port > 0 && port < 65536 ? uint16_t(port) : iddGuiGui::PORT);
 }
 
 tsPresetSummary tcAppGlobalTarven::preset_summary(int slot) const {

@@ -2,6 +2,8 @@
 
 #include "tcTick.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cstring>
 
@@ -33,7 +35,9 @@ tcGuiGuiIface::tcGuiGuiIface(QObject* parent, bool verbose)
     register_types();
     m_nag_timer.setInterval(NAG_PERIOD_MS);
     connect(&m_nag_timer, &QTimer::timeout, this, &tcGuiGuiIface::slot_netconfig_nag);
-    m_nag_timer.start();
+    // Without an event loop (tools, benchmarks) nobody could be reminded anyway.
+    if (QCoreApplication::instance())
+        m_nag_timer.start();
 }
 
 tcGuiGuiIface::~tcGuiGuiIface() {

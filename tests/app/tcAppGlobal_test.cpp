@@ -3,6 +3,7 @@
 #include "tcAppMain.h"
 #include "tcGSVmap.h"
 #include "tcGlobals.h"
+#include "tcGuiGuiIface.h"
 #include "tcLiveSettings.h"
 #include "tcLiveSettingsDirty.h"
 #include "tcSgMaps.h"
@@ -36,8 +37,12 @@ protected:
         m_globals.reset();
         QDir::setCurrent(m_old_cwd);
     }
-    tcAppGlobal& start(QStringList extra = {}) {
-        QStringList args{"/opt/n8/n8remote", "-data", m_data, "-nic", "127.0.0.1"};
+    // Unless told otherwise the GUI-to-GUI channel stays on loopback.
+    tcAppGlobal& start(QStringList extra = {}, bool loopback = true) {
+        QStringList args{"/opt/n8/n8remote", "-data", m_data};
+        if (loopback)
+            args << "-nic"
+                 << "127.0.0.1";
         args += extra;
         m_globals = std::make_unique<tcAppGlobal>(args);
         return *m_globals;
@@ -122,10 +127,26 @@ TEST_F(AppGlobalTest, SettersWriteOnlyChangesAndEveryTypeRoundTrips) {
 TEST_F(AppGlobalTest, CardKeptInTheApplicationStoreMovesToTheSharedStore) {
     ASSERT_TRUE(n8test::write_file(ini(), "<?xml version=\"1.0\"?>\n<INI>\n<GLOBAL\n"
                                           "    NIC_Address=\"lo\"\n/>\n</INI>\n"));
-    tcAppGlobal& g = start();
+    // The stored card is the loopback interface, by name.
+    tcAppGlobal& g = start({}, false);
     EXPECT_EQ(g.nic_address(), "lo");
     QSettings shared(m_tmp.filePath("global.ini"), QSettings::IniFormat);
     EXPECT_EQ(shared.value("NIC_Address").toString(), "lo");
+}
+
+TEST_F(AppGlobalTest, NicOptionPicksTheCardForThisRunOnly) {
+    {
+        QSettings shared(m_tmp.filePath("global.ini"), QSettings::IniFormat);
+        shared.setValue("NIC_Address", "192.0.2.77");
+    }
+    tcAppGlobal& g = start({"-nic", "127.0.0.1"}, false);
+    EXPECT_EQ(g.nic_address(), "127.0.0.1");
+    ASSERT_NE(g.gui_gui(), nullptr);
+    EXPECT_EQ(g.gui_gui()->iface_addr(), 0x7F000001u);
+    EXPECT_EQ(g.gui_gui()->port(), 52002);
+    m_globals.reset();
+    QSettings shared(m_tmp.filePath("global.ini"), QSettings::IniFormat);
+    EXPECT_EQ(shared.value("NIC_Address").toString(), "192.0.2.77") << "the stored card stays";
 }
 
 TEST_F(AppGlobalTest, MalformedStoreKeepsWhatWasReadAndStarts) {
