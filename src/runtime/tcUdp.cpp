@@ -76,11 +76,15 @@ void tcUdp::close() {
 }
 
 int tcUdp::open(uint32_t local_addr, uint16_t port, int priority) {
-    tcMutexLocker guard(m_lock);
-    close_locked();
+    {
+        tcMutexLocker guard(m_lock);
+        close_locked();
+    }
     m_port.store(port);
     if (m_first_port.load() == 0)
         m_first_port.store(port);
+    // The binds (with their pauses) run without the lock: a sender elsewhere is told "not
+    // open" at once instead of waiting out the retries.
 
     const int sock = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (sock < 0) {
@@ -127,6 +131,8 @@ int tcUdp::open(uint32_t local_addr, uint16_t port, int priority) {
         m_bound_port.store(ntohs(local.sin_port));
     else
         m_bound_port.store(port);
+
+    tcMutexLocker guard(m_lock);
     m_sock = sock;
 
     if (!m_no_thread && !m_thread) {
