@@ -368,8 +368,11 @@ bool tcPresetActions::delete_slots(QWidget* parent, const std::vector<int>& whic
         return false;
     for (int slot : which) {
         m_ctx.log_event(PLOG_DELETE, slot, name_of(slot_summary(slot)));
-        if (tcApIface* now = m_ctx.link())
+        if (tcApIface* now = m_ctx.link()) {
             now->send_pset_delete(uint16_t(slot), 1);
+            // The processor tells the other clients; our own table follows what we sent.
+            m_ctx.host->update_preset_summary(slot, [](tsPresetSummary& e) { e.clear_slot(); });
+        }
     }
     summary_changed();
     return true;
@@ -398,7 +401,10 @@ bool tcPresetActions::lock_slots(QWidget* parent, const std::vector<int>& which,
             }
         }
         i->send_pset_lock(uint8_t(slot), uint8_t(state));
+        m_ctx.host->update_preset_summary(slot,
+                                          [state](tsPresetSummary& e) { e.lock = uint8_t(state); });
     }
+    summary_changed();
     return true;
 }
 
@@ -407,6 +413,9 @@ bool tcPresetActions::rename_slot(int slot, const QString& name) {
     if (!i || name.isEmpty() || slot < 0 || slot >= tsPresetSummary::NUM_SLOTS)
         return false;
     m_ctx.log_event(PLOG_RENAME, slot, name_of(slot_summary(slot)), name);
-    i->send_pset_rename(uint8_t(slot), name.toLatin1().constData());
+    const QByteArray latin = name.toLatin1();
+    i->send_pset_rename(uint8_t(slot), latin.constData());
+    m_ctx.host->update_preset_summary(
+        slot, [&latin](tsPresetSummary& e) { e.set_name(latin.constData()); });
     return true;
 }
