@@ -5,6 +5,7 @@
 #include "tcPresetActions.h"
 #include "tcPresetFile.h"
 #include "tcPresetIndex.h"
+#include "tcScriptedPeer.h"
 
 #include "tcParamTable.h"
 
@@ -262,17 +263,40 @@ TEST_F(PresetFlows, APasteOfThreeAtTheLastSlotPushesOnlyTheFirst) {
     EXPECT_EQ(tcPresetActions::name_of(proc().slot_summary(159)), "Tail 0");
 }
 
-TEST_F(PresetFlows, ASecondTransferCannotStartWhileOneWaits) {
-    go_online();
+TEST_F(PresetFlows, ASecondTransferCannotStartWhileOneWaitsAndADropEndsTheWait) {
+    // A processor that never answers a request: only the drop ends the wait.
+    tcScriptedPeer peer;
+    tcApIfaceN8 link(host, "127.0.0.1", peer.port(), nullptr, nullptr);
+    link.set_preset_waits(&transfer);
+    ASSERT_EQ(link.start(TC_PRIORITY_ABOVE_NORMAL), 0);
+    ASSERT_TRUE(peer.wait_connections(1));
+    ASSERT_TRUE(wait_until([&] { return link.is_connected(); }));
     int nested = 1;
-    // Posted before the first grab sends its request, so it runs inside that grab's wait.
+    bool was_busy = false;
+    // Posted before the grab sends its request, so it runs inside that grab's wait.
     QObject context;
     QMetaObject::invokeMethod(
-        &context, [&] { nested = grab(4, nullptr); }, Qt::QueuedConnection);
+        &context,
+        [&] {
+            was_busy = transfer.busy();
+            nested = transfer.pusher().push_preset(&link, nullptr, 4, live(), tsPresetSummary());
+            peer.close_client(true);
+        },
+        Qt::QueuedConnection);
     SETTINGS rec;
-    EXPECT_EQ(grab(3, &rec), XFER_OK);
+    EXPECT_EQ(transfer.grabber().grab_preset(&link, nullptr, 3, &rec), XFER_LOST);
+    EXPECT_TRUE(was_busy);
     EXPECT_EQ(nested, XFER_BUSY);
+    EXPECT_FALSE(transfer.busy());
+    EXPECT_EQ(transfer.grabber().slot(), tcPresetGrabber::IDLE);
     EXPECT_EQ(grab(255, nullptr), XFER_BAD_SLOT);
+    // The request went out; the refused push sent nothing.
+    bool pset_sent = false;
+    for (const auto& f : peer.frames())
+        pset_sent =
+            pset_sent || f.id == tcApMessages::MSG_PSET || f.id == tcApMessages::MSG_PSET_SUM;
+    EXPECT_FALSE(pset_sent);
+    link.stop();
 }
 
 TEST_F(PresetFlows, AGrabEndsAtOnceWhenTheLinkIsAlreadyDown) {
