@@ -328,6 +328,7 @@ void tcPDlgArcBox::paste_at(QTreeWidgetItem* item) {
         return;
     m_dlg->actions().transfer_to_processor(m_dlg, m_dlg->clipboard(),
                                            item->data(0, ROLE_DATA).toInt());
+    emit sig_summary_changed();
 }
 
 void tcPDlgArcBox::do_paste() {

@@ -33,6 +33,9 @@ protected:
         m_guard =
             std::make_unique<tcTouchy::tsResponderGuard>([this](const tcTouchy::tsRequest& r) {
                 boxes.push_back(r.title + "|" + r.text);
+                // Messages are closed at once; questions and entries take the queued answers.
+                if (r.kind == TOUCHY_INFORMATION || r.kind == TOUCHY_WARNING)
+                    return tcTouchy::accept();
                 if (answers.empty())
                     return tcTouchy::reject();
                 const tcTouchy::tsAnswer a = answers.front();
@@ -109,8 +112,9 @@ protected:
     std::vector<tsPresetSummary> current;
     int taken = 0;
     int summary_notices = 0;
-    QStringList boxes;                      // "title|text" of every box shown
-    std::deque<tcTouchy::tsAnswer> answers; // consumed in order; empty: reject
+    QStringList boxes; // "title|text" of every box shown
+    // Answers to questions and entries, in order; none left: rejected.
+    std::deque<tcTouchy::tsAnswer> answers;
 
 private:
     QTemporaryDir m_tmp;
