@@ -32,7 +32,8 @@ void tcPresetSaveDlg::build() {
     setObjectName("tcPresetSaveDlg");
     setWindowTitle("Save Preset");
     setStyleSheet(tcVStyle::dialog_background() + tcVStyle::label() + tcVStyle::spin_box() +
-                  tcVStyle::line_edit() + tcVStyle::push_button(true));
+                  tcVStyle::line_edit() + tcVStyle::push_button(true) +
+                  "QSpinBox { font: 16px; min-height: 26px; min-width: 80px; }");
     auto* form = new QFormLayout;
     if (m_mode == MODE_SLOT) {
         m_slot = new QSpinBox(this);
