@@ -398,12 +398,12 @@ tcPDlgFavFoldersBox::tcPDlgFavFoldersBox(CPresetsDlg* dlg, QWidget* parent)
             item->setSelected(true);
         }
     });
-    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+    connect(this, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* item) {
         const bool pkg = item->data(0, ROLE_KIND).toInt() == KIND_PACKAGE;
         item->setIcon(0, tcPresetFolders::icon(pkg ? tcPresetFolders::ICON_OPEN_PACKAGE
                                                    : tcPresetFolders::ICON_OPEN_FOLDER));
     });
-    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
+    connect(this, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem* item) {
         const bool pkg = item->data(0, ROLE_KIND).toInt() == KIND_PACKAGE;
         item->setIcon(0, tcPresetFolders::icon(pkg ? tcPresetFolders::ICON_PACKAGE
                                                    : tcPresetFolders::ICON_FOLDER));

@@ -9,7 +9,9 @@
 
 #include "tcParamTable.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -228,6 +230,36 @@ TEST_F(PresetFlows, ALinkDroppedDuringAPasteEndsTheWaitAndSaysWhatWasDone) {
     EXPECT_FALSE(transfer.busy());
 }
 
+TEST_F(PresetFlows, ACancelledPasteKeepsWhatWasDoneAndSaysHowMany) {
+    go_online();
+    tcPresetActions a(context());
+    tcPresetClipboard clip;
+    for (int i = 0; i < 4; ++i) {
+        tsPresetSummary s;
+        s.set_name(QString("Stop %1").arg(i).toLatin1().constData());
+        clip.push_back({s, std::make_shared<SETTINGS>()});
+    }
+    // The user presses Cancel while the first preset is being stored.
+    QObject context;
+    QMetaObject::invokeMethod(
+        &context,
+        [] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* p = qobject_cast<QProgressDialog*>(w);
+                    p && p->objectName() == tcPresetActions::PROGRESS_NAME && p->isVisible())
+                    p->cancel();
+            }
+        },
+        Qt::QueuedConnection);
+    const tsPresetXferResult r = a.transfer_to_processor(nullptr, clip, 100);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(r.done, 1);
+    EXPECT_EQ(tcPresetActions::name_of(proc().slot_summary(100)), "Stop 0");
+    EXPECT_FALSE(proc().slot_summary(101).valid);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0], "Preset Paste|Transfer cancelled.\n1 of 4 presets transferred (101).");
+}
+
 TEST_F(PresetFlows, PastingOverALockedSlotSendsNothing) {
     go_online();
     tcPresetActions a(context());
@@ -374,8 +406,7 @@ TEST_F(PresetFlows, AFailedFileWriteKeepsTheOldFileAndSaysWhy) {
     EXPECT_FALSE(a.save_to_file(nullptr, folder, root ? "Busy" : "Keep"));
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(n8test::read_file(path), "old bytes");
-    if (root)
-        EXPECT_TRUE(QFileInfo(target).isDir());
+    EXPECT_TRUE(!root || QFileInfo(target).isDir());
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith("Save preset|Unable to save the preset file\n" + target))
         << boxes[0].toStdString();
