@@ -547,6 +547,7 @@ void tcApWidget::create_iface() {
                                             &tcApWidget::iface_state_cb);
     tcApIfaceN8* i = m_iface.get();
     i->set_meter_receiver(m_meters.get());
+    i->set_preset_waits(m_transfer.get());
     const auto q = Qt::QueuedConnection;
     connect(i, &tcApIface::sig_connect_accepted, this, &tcApWidget::sig_connect_accepted, q);
     connect(i, &tcApIface::sig_connect_rejected, this, &tcApWidget::sig_connect_rejected, q);
@@ -570,6 +571,7 @@ void tcApWidget::create_iface() {
 void tcApWidget::delete_iface() {
     if (!m_iface)
         return;
+    m_iface->set_preset_waits(nullptr);
     // Queued signals of the old interface must not reach us once it is gone.
     disconnect(m_iface.get(), nullptr, this, nullptr);
     m_iface.reset();
@@ -634,6 +636,7 @@ void tcApWidget::slot_disconnect() {
         g->clear_preset_summaries();
     set_status(1, "Offline", m_online ? 1 : 0);
     set_state(CONN_OFFLINE);
+    m_transfer->end_waits();
     // No stale levels or lamps while off line.
     m_bench->bench_reset();
     emit sig_recv_version();
@@ -890,45 +893,6 @@ void tcApWidget::choose_device(const QString& name) {
         set_state(CONN_TRYING);
         create_iface();
     }
-}
-
-int tcApWidget::propose_save_slot(const std::function<tsPresetSummary(int)>& summary) {
-    int unlocked = -1;
-    for (int slot = 0; slot < tsPresetSummary::NUM_SLOTS; ++slot) {
-        const tsPresetSummary s = summary(slot);
-        if (!s.valid)
-            return slot;
-        if (unlocked < 0 && s.lock == tsPresetSummary::UNLOCKED)
-            unlocked = slot;
-    }
-    return unlocked;
-}
-
-void tcApWidget::slot_pset_save() {
-    tcAppGlobal* g = app_global();
-    if (!m_online || m_state != CONN_ONLINE || !g)
-        return;
-    const int slot = propose_save_slot([g](int s) { return g->preset_summary(s); });
-    if (slot < 0) {
-        touchy_information(this, "Save preset",
-                           "Unable to save preset. There are no empty unlocked preset entries "
-                           "available.");
-        return;
-    }
-    touchy_information(this, "Save preset",
-                       QString::asprintf("Saving to slot %03d is not available in this version "
-                                         "yet.",
-                                         slot + 1));
-}
-
-void tcApWidget::slot_pset_take() {
-    if (!m_online || m_state != CONN_ONLINE)
-        return;
-    not_available("Preset Take");
-}
-
-void tcApWidget::slot_preset_dlg() {
-    not_available("Preset Library");
 }
 
 void tcApWidget::slot_preset_pkg_install() {}

@@ -12,6 +12,8 @@
 #include "tcApMessages.h"
 #include "tcGQGuiWidget.h"
 #include "tcMeterRecv.h"
+#include "tcPresetGrabber.h"
+#include "tsPresetContext.h"
 #include "tsPresetSummary.h"
 #include "tsScreenContext.h"
 
@@ -30,6 +32,8 @@ class tcApIfaceN8;
 class tcControlGroupMain;
 class tcDeviceList;
 class tcGUIBenchObject;
+class tcPresetTakeDlg;
+class CPresetsDlg;
 struct tsDevice;
 
 class tcApWidget : public tcGQGuiWidget {
@@ -90,9 +94,19 @@ public:
     // Number of meter messages handed to the screens; for tests and measurements.
     uint64_t meter_messages() const { return m_meter_count; }
 
+    // --- presets (tcApWidgetPresets.cpp) ----------------------------------------------------
     // The slot "Save..." proposes: the first slot not in use, else the first not locked; −1
     // when every slot is in use and locked.
     static int propose_save_slot(const std::function<tsPresetSummary(int slot)>& summary);
+    // What the preset dialogs are handed: the slot table, the interface while on line, the
+    // folders, options, clock, action log and the current-preset hand-over.
+    tsPresetContext preset_context();
+    tcPresetTransfer* preset_transfer() const { return m_transfer.get(); }
+    // The open take dialog and library, null when none is open.
+    tcPresetTakeDlg* take_dialog() const;
+    CPresetsDlg* presets_dialog() const;
+    // Makes summary the running preset's: status line, map announce.
+    void set_current_summary(const tsPresetSummary& summary);
 
     // A device chosen in the devices dialog: off line if on line, select it and take its
     // address, back on line; save the choice and show the name.
@@ -121,6 +135,8 @@ signals:
     void sig_set_analysis(int type, int dirty_src);
     void sig_focus_cgroup();
     void sig_focus_none();
+    // A preset take was sent to the processor: the running settings were replaced.
+    void sig_preset_taken();
     // The connection state changed (tests and the status displays follow it).
     void sig_state_changed(int state);
     // The first frame painted while on line (start-up measurements).
@@ -200,6 +216,10 @@ private:
     std::unique_ptr<tcApIfaceN8> m_iface;
     std::unique_ptr<tcMeterRecv> m_meters;
     std::unique_ptr<tcDeviceList> m_devices;
+    // The grab and push waits; every interface created reports to it.
+    std::unique_ptr<tcPresetTransfer> m_transfer = std::make_unique<tcPresetTransfer>();
+    QPointer<tcPresetTakeDlg> m_take_dlg;
+    QPointer<CPresetsDlg> m_presets_dlg;
     QMenu* m_menu = nullptr;
     QAction* m_online_action = nullptr;
     std::vector<QTimer*> m_timers; // meter, animate, ping, CRC

@@ -1,9 +1,12 @@
 #include "tcAppMain.h"
 
+#include "CPresetsDlg.h"
 #include "tcAPBench.h"
 #include "tcApWidget.h"
 #include "tcAppGlobal.h"
 #include "tcCrc32.h"
+#include "tcPresetSaveDlg.h"
+#include "tcPresetTakeDlg.h"
 #include "tcPrintHooks.h"
 #include "tcSplash.h"
 
@@ -70,6 +73,35 @@ bool render(tcApWidget* window, const QString& file, int screen, int page) {
     return ok;
 }
 
+// The preset dialogs as the main window's entries open them: "dialog_take.png",
+// "dialog_save.png", "dialog_library.png".
+bool render_preset_dialogs(tcApWidget* window, const QString& dir) {
+    bool ok = true;
+    auto shot = [&](QWidget* w, const char* name) {
+        if (!w) {
+            qWarning().noquote() << "Screenshot: no dialog for" << name;
+            ok = false;
+            return;
+        }
+        QCoreApplication::processEvents();
+        const QString file = QDir(dir).filePath(name);
+        if (!w->grab().save(file, "PNG")) {
+            qWarning().noquote() << "Cannot write screenshot" << file;
+            ok = false;
+        }
+        w->close();
+    };
+    window->slot_pset_take();
+    shot(window->take_dialog(), "dialog_take.png");
+    window->slot_pset_save();
+    shot(window->findChild<tcPresetSaveDlg*>(), "dialog_save.png");
+    window->slot_preset_dlg();
+    if (CPresetsDlg* lib = window->presets_dialog())
+        lib->arc_box()->select_slots({2});
+    shot(window->presets_dialog(), "dialog_library.png");
+    return ok;
+}
+
 // Renders the window to PNG and quits; for looking at the app without a display. With
 // wait_online the picture is taken once the app is on line and meters have arrived (or gives
 // up after 30 s with exit code 2).
@@ -116,6 +148,8 @@ void schedule_screenshot(tcApWidget* window, const tsShotPlan& plan) {
                         render(window, QDir(plan.path).filePath(name), n, pages > 1 ? p : -1) && ok;
                 }
             }
+            if (plan.wait_online)
+                ok = render_preset_dialogs(window, plan.path) && ok;
         }
         qApp->exit(ok ? 0 : 1);
     });

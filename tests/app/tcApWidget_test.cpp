@@ -1,6 +1,7 @@
 // The main window against the simulator: connection lifecycle, the road of an edit in both
 // directions, the modified flag, the menus' preset rules, the GUI size factors, the devices.
 
+#include "CPresetsDlg.h"
 #include "tcAPBench.h"
 #include "tcApIfaceN8.h"
 #include "tcApWidget.h"
@@ -14,6 +15,8 @@
 #include "tcLiveSettings.h"
 #include "tcN8GuiControlGroup.h"
 #include "tcParamTable.h"
+#include "tcPresetSaveDlg.h"
+#include "tcPresetTakeDlg.h"
 #include "tcSettings.h"
 #include "tcSimServer.h"
 #include "tcTouchy.h"
@@ -22,8 +25,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -303,6 +309,66 @@ TEST_F(ApWidgetTest, SaveWithEverySlotLockedSaysSoAndOpensNothing) {
     EXPECT_EQ(asked[0].title, "Save preset");
     EXPECT_EQ(asked[0].text, "Unable to save preset. There are no empty unlocked preset entries "
                              "available.");
+}
+
+TEST_F(ApWidgetTest, PresetEntriesOpenTheirDialogsAndATakeReachesTheProcessor) {
+    start_sim();
+    tcApWidget& w = start_app();
+    ASSERT_TRUE(wait_state(tcApWidget::CONN_ONLINE));
+    ASSERT_TRUE(n8test::wait_until([&] { return used_summaries() > 0; }));
+    int used = 0;
+    for (int s = 0; s < tsPresetSummary::NUM_SLOTS; ++s)
+        used += m_sim->processor().slot_summary(s).valid;
+    ASSERT_TRUE(n8test::wait_until([&] { return used_summaries() == used; }));
+    int taken = 0;
+    QObject::connect(&w, &tcApWidget::sig_preset_taken, &w, [&] { ++taken; });
+
+    // Save proposes the first empty slot.
+    w.slot_pset_save();
+    auto* save = w.findChild<tcPresetSaveDlg*>();
+    ASSERT_NE(save, nullptr);
+    int first_empty = 0;
+    while (m_globals->preset_summary(first_empty).valid)
+        ++first_empty;
+    EXPECT_EQ(save->slot_box()->value(), first_empty + 1);
+    EXPECT_TRUE(
+        save->name_edit()->text().endsWith(QString::asprintf(" PSET %03d", first_empty + 1)));
+    save->close();
+
+    // One take dialog at a time.
+    w.slot_pset_take();
+    QPointer<tcPresetTakeDlg> first = w.take_dialog();
+    ASSERT_FALSE(first.isNull());
+    w.slot_pset_take();
+    EXPECT_NE(w.take_dialog(), first.data());
+    EXPECT_TRUE(first.isNull() || !first->isVisible());
+    tcPresetTakeDlg* take = w.take_dialog();
+    EXPECT_EQ(take->windowTitle(), "Take Preset");
+    // The processor's slots hang under "SolvaneN8", tagged slot + 0x8000.
+    QTreeWidgetItem* proc = nullptr;
+    for (int i = 0; i < take->tree()->topLevelItemCount(); ++i) {
+        if (take->tree()->topLevelItem(i)->text(0) == "SolvaneN8")
+            proc = take->tree()->topLevelItem(i);
+    }
+    ASSERT_NE(proc, nullptr);
+    ASSERT_GT(proc->childCount(), 4);
+    QTreeWidgetItem* item = proc->child(4);
+    const int slot = item->data(0, tcPresetTakeDlg::ROLE_TAG).toInt() - tcPresetTakeDlg::SLOT_TAG;
+    ASSERT_TRUE(take->take_item(item));
+    EXPECT_EQ(taken, 1);
+    const tsPresetSummary want = m_globals->preset_summary(slot);
+    EXPECT_TRUE(n8test::wait_until([&] {
+        return std::strncmp(m_sim->processor().current_summary().name, want.name, 40) == 0;
+    }));
+
+    // The library opens once.
+    w.slot_preset_dlg();
+    CPresetsDlg* lib = w.presets_dialog();
+    ASSERT_NE(lib, nullptr);
+    EXPECT_EQ(lib->windowTitle(), "Preset Library");
+    w.slot_preset_dlg();
+    EXPECT_EQ(w.presets_dialog(), lib);
+    EXPECT_TRUE(lib->arc_box()->list_enabled());
 }
 
 TEST_F(ApWidgetTest, RefusedAccessAsksForThePasswordThenGoesOnLine) {

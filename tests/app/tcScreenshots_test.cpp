@@ -1,6 +1,6 @@
-// Every screen and page of the real program, rendered headless while on line against the
-// simulator: each picture must exist, show a real screen and differ from the others, and the
-// skin must hold every object the screens bind.
+// Every screen and page of the real program, and the preset dialogs, rendered headless while on
+// line against the simulator: each picture must exist, show a real screen and differ from the
+// others, and the skin must hold every object the screens bind.
 
 #include "tcSimServer.h"
 
@@ -78,6 +78,14 @@ TEST(Screenshots, EveryScreenAndPageRendersOnLine) {
                 << (same == by_hash.end() ? "" : same->second.toStdString());
             by_hash[hash] = name;
         }
+    }
+
+    // The preset dialogs as the main window's entries open them.
+    for (const char* name : {"dialog_take.png", "dialog_save.png", "dialog_library.png"}) {
+        const QImage img(QDir(shots).filePath(name));
+        ASSERT_FALSE(img.isNull()) << name;
+        EXPECT_GE(img.width(), 300) << name;
+        EXPECT_GT(colour_count(img), 8) << name << " looks blank";
     }
 
     // The skin log names every object a screen looked for and did not find.

@@ -48,6 +48,9 @@ public:
     uint64_t accepted_count() const { return m_accepted.load(); }
     // Bytes read from all clients so far.
     uint64_t bytes_received() const { return m_bytes_in.load(); }
+    // --drop-after counted from now: the connection that sends the n-th frame from here on is
+    // closed after it. Any thread.
+    void drop_after_more_frames(int n) { m_drop_countdown.store(n); }
 
 private:
     struct tsClient {
@@ -101,6 +104,7 @@ private:
     std::atomic<int> m_client_count{0};
     std::atomic<uint64_t> m_accepted{0};
     std::atomic<uint64_t> m_bytes_in{0};
+    std::atomic<int> m_drop_countdown{0};
     int m_next_id = 1;
     std::map<int, std::unique_ptr<tsClient>> m_clients; // service thread only
 };
