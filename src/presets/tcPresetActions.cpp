@@ -207,6 +207,13 @@ bool tcPresetActions::save_to_file(QWidget* parent, const QString& folder, const
     s.valid = 1;
     const QString file = tcPresetText::file_name(name);
     const QString path = QDir(folder).filePath(file);
+    // A favorite file may hold work that exists nowhere else: never replace it unasked.
+    if (QFileInfo(path).isFile() &&
+        touchy_question(parent, "Save preset",
+                        QString("A preset file named \"%1\" already exists in this folder.\n"
+                                "Replace it?")
+                            .arg(file)) != "Yes")
+        return false;
     QString why;
     if (!tcPresetFile::write_preset(path, s, *live->settings(0), key_of(m_ctx), &why)) {
         touchy_warning(parent, "Save preset",

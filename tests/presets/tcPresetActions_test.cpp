@@ -376,12 +376,16 @@ TEST_F(PresetFlows, DeletingAnUnlockedSlotAsksThenLogsAndClearsIt) {
     ASSERT_TRUE(wait_until([&] { return !proc().slot_summary(slot).valid; }));
 }
 
-TEST_F(PresetFlows, SavingAFileOverAnExistingOneReplacesIt) {
+TEST_F(PresetFlows, SavingAFileOverAnExistingOneAsksFirst) {
     tcPresetActions a(context());
     const QString path = QDir(fav).filePath("Morning.solvanen8");
     ASSERT_TRUE(n8test::write_file(path, "old"));
+    answers.push_back(tcTouchy::accept("No"));
+    EXPECT_FALSE(a.save_to_file(nullptr, fav, "Morning"));
+    EXPECT_EQ(n8test::read_file(path), "old");
+    EXPECT_TRUE(log.isEmpty());
+    answers.push_back(tcTouchy::accept("Yes"));
     ASSERT_TRUE(a.save_to_file(nullptr, fav, "Morning"));
-    EXPECT_TRUE(boxes.isEmpty());
     tsPresetSummary s;
     ASSERT_EQ(tcPresetFile::read_summary(path, s), 0);
     EXPECT_EQ(tcPresetActions::name_of(s), "Morning");
@@ -403,13 +407,15 @@ TEST_F(PresetFlows, AFailedFileWriteKeepsTheOldFileAndSaysWhy) {
     } else {
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
     }
+    if (!root)
+        answers.push_back(tcTouchy::accept("Yes")); // replace the existing file
     EXPECT_FALSE(a.save_to_file(nullptr, folder, root ? "Busy" : "Keep"));
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(n8test::read_file(path), "old bytes");
     EXPECT_TRUE(!root || QFileInfo(target).isDir());
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].startsWith("Save preset|Unable to save the preset file\n" + target))
-        << boxes[0].toStdString();
+    ASSERT_EQ(boxes.size(), root ? 1 : 2);
+    EXPECT_TRUE(boxes.back().startsWith("Save preset|Unable to save the preset file\n" + target))
+        << boxes.back().toStdString();
     EXPECT_TRUE(log.isEmpty());
     EXPECT_TRUE(current.empty());
 }
