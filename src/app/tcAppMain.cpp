@@ -139,6 +139,8 @@ int n8remote_main(int argc, char** argv) {
     n8_init_app_resources();
     n8_install_print_hooks();
     const QStringList args = QCoreApplication::arguments();
+    // Diagnostic counters reach the debug log only when asked for.
+    tc_set_diagnostics(args.contains(QStringLiteral("--diagnostics")));
 
     // 3. Font, style, icon.
     QFont font("Lato", 9, QFont::Normal);
@@ -182,7 +184,7 @@ int n8remote_main(int argc, char** argv) {
     window->startup(args);
     globals->set_main_widget(window.get());
     {
-        QFile log(QDir::current().filePath("skinfile.log"));
+        QFile log(QDir(globals->data_dir()).filePath("skinfile.log"));
         if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate))
             qWarning().noquote() << "Cannot empty" << log.fileName();
     }

@@ -55,13 +55,13 @@ protected:
 };
 } // namespace
 
-TEST_F(AppGlobalTest, DataOptionPlacesUserFilesThereAndSharedStoreInCurrentFolder) {
+TEST_F(AppGlobalTest, DataOptionPlacesEveryFileThereAndNoneInTheCurrentFolder) {
     tcAppGlobal& g = start();
     EXPECT_EQ(app_global(), &g);
     EXPECT_EQ(g.data_dir(), m_data);
     EXPECT_EQ(g.system_dir(), m_data);
-    EXPECT_EQ(g.common_data_dir(), m_tmp.path());
-    EXPECT_EQ(g.global_data_dir(), m_tmp.path());
+    EXPECT_EQ(g.common_data_dir(), m_data);
+    EXPECT_EQ(g.global_data_dir(), m_data);
     EXPECT_EQ(g.app_dir(), "/opt/n8");
     for (const char* sub : {"maps", "presets", "presets/favorites", "vstyle"})
         EXPECT_TRUE(QFileInfo(QDir(m_data).filePath(sub)).isDir()) << sub;
@@ -70,11 +70,13 @@ TEST_F(AppGlobalTest, DataOptionPlacesUserFilesThereAndSharedStoreInCurrentFolde
     EXPECT_EQ(QFile(ini()).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
 
     g.set_nic("10.1.2.3", "00:11:22:33:44:55");
-    EXPECT_TRUE(QFileInfo::exists(m_tmp.filePath("global.ini")));
-    QSettings shared(m_tmp.filePath("global.ini"), QSettings::IniFormat);
+    EXPECT_TRUE(QFileInfo::exists(QDir(m_data).filePath("global.ini")));
+    QSettings shared(QDir(m_data).filePath("global.ini"), QSettings::IniFormat);
     EXPECT_EQ(shared.value("NIC_Address").toString(), "10.1.2.3");
     m_globals.reset();
     EXPECT_EQ(app_global(), nullptr);
+    EXPECT_EQ(QDir(m_tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList({"data"}));
 }
 
 TEST(AppGlobalOptions, OptionInLastPositionIsIgnored) {
@@ -124,7 +126,7 @@ TEST_F(AppGlobalTest, CardKeptInTheApplicationStoreMovesToTheSharedStore) {
                                           "    NIC_Address=\"lo\"\n/>\n</INI>\n"));
     tcAppGlobal& g = start();
     EXPECT_EQ(g.nic_address(), "lo");
-    QSettings shared(m_tmp.filePath("global.ini"), QSettings::IniFormat);
+    QSettings shared(QDir(m_data).filePath("global.ini"), QSettings::IniFormat);
     EXPECT_EQ(shared.value("NIC_Address").toString(), "lo");
 }
 
