@@ -40,6 +40,7 @@
 #include <QScreen>
 #include <QTextStream>
 #include <QTimer>
+#include <cmath>
 #include <cstring>
 
 namespace {

@@ -210,14 +210,15 @@ TEST_F(AppGlobalTest, ShippedMapIsInstalledOnceAndLoads) {
 }
 
 TEST_F(AppGlobalTest, ABrokenMapIsReportedAndLeavesTheTweekersEmpty) {
-    // "-data" puts the common data folder in the current folder.
-    ASSERT_TRUE(n8test::write_file(m_tmp.filePath("n8_sgmap.bin"), "not a map"));
+    // "-data" puts the common data folder there too.
+    ASSERT_TRUE(QDir().mkpath(m_data));
+    ASSERT_TRUE(n8test::write_file(QDir(m_data).filePath("n8_sgmap.bin"), "not a map"));
     tcAppGlobal& g = start();
     tcSgMaps* maps = g.sg_maps();
     EXPECT_TRUE(g.sg_maps_failed());
     EXPECT_TRUE(maps->tweeker(0, 1)->links.empty());
     EXPECT_FALSE(n8test::read_file(maps->log_path()).isEmpty());
-    EXPECT_EQ(n8test::read_file(m_tmp.filePath("n8_sgmap.bin")), "not a map") << "kept";
+    EXPECT_EQ(n8test::read_file(QDir(m_data).filePath("n8_sgmap.bin")), "not a map") << "kept";
     EXPECT_EQ(AP3Widget::map_error_text("/x/n8_sgmap.log"),
               "Error reading Solvane N8 Remote App map file.\nFor details see:\n"
               "/x/n8_sgmap.log");

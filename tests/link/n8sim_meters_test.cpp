@@ -46,12 +46,12 @@ tsMeterShape gentle_shape() {
 
 // What a meter watcher sees over a stretch of programme.
 struct tsStats {
-    double out_level = 0;      // mean output level byte
+    double out_level = 0;      // mean output loudness byte (400 ms)
     double in_spread = 0;      // mean input (peak - average), bytes: the dynamic range
     double out_spread = 0;     // the same at the output
     double lamps_lit = 0;      // share of band lamps below 254 (limiting)
     double agc_gr = 0;         // mean compressor gain reduction, bytes below 255
-    double in_level_moves = 0; // share of messages whose input level moved more than 2 dB
+    double in_level_moves = 0; // share of messages whose input peak moved over half a dB
 };
 
 tsStats watch(const tsMeterShape& shape, double seconds, uint32_t seed = 7) {
@@ -64,7 +64,7 @@ tsStats watch(const tsMeterShape& shape, double seconds, uint32_t seed = 7) {
     for (int i = 0; i < n; i++) {
         prog.advance(0.05);
         prog.build(m, 1, P::VIEW_LOUDNESS, tsSimClockFields{});
-        st.out_level += m[OFS_OUT_LEVEL];
+        st.out_level += m[OFS_LOUD_400MS];
         // Peak bar over the average (the VU bar at the input, the 400 ms loudness at the
         // output): the crest of the programme.
         st.in_spread += m[OFS_IN_LEVEL] - m[OFS_IN_VU];
@@ -73,7 +73,7 @@ tsStats watch(const tsMeterShape& shape, double seconds, uint32_t seed = 7) {
             st.lamps_lit += m[OFS_LAMPS + b] < 254;
         for (int k = 0; k < 5; k++)
             st.agc_gr += 255 - m[OFS_AGC_BARS + k];
-        if (last_in >= 0 && std::abs(m[OFS_IN_LEVEL] - last_in) > 8)
+        if (last_in >= 0 && std::abs(m[OFS_IN_LEVEL] - last_in) > 2)
             st.in_level_moves++;
         last_in = m[OFS_IN_LEVEL];
     }
@@ -200,8 +200,8 @@ TEST(N8SimProgramme, MovesLikeProgrammeAndFollowsThePreset) {
     const tsStats loud = watch(loud_shape(), 20);
     const tsStats gentle = watch(gentle_shape(), 20);
     // Levels move: transients and phrases, not a constant.
-    EXPECT_GT(loud.in_level_moves, 0.1);
-    EXPECT_GT(gentle.in_level_moves, 0.1);
+    EXPECT_GT(loud.in_level_moves, 0.3);
+    EXPECT_GT(gentle.in_level_moves, 0.3);
     // Processing narrows the dynamic range: the output's peak-to-level spread is below the
     // input's, and more so for the dense preset.
     EXPECT_LT(loud.out_spread, loud.in_spread);
