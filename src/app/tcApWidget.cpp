@@ -6,6 +6,7 @@
 #include "tcAppGlobal.h"
 #include "tcControlGroupMain.h"
 #include "tcControlGroupSystem.h"
+#include "tcDeviceEditDlg.h"
 #include "tcDeviceList.h"
 #include "tcDevicesDlg.h"
 #include "tcEditOptions.h"
@@ -31,6 +32,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -821,9 +823,16 @@ void tcApWidget::slot_about() {
 }
 
 void tcApWidget::slot_show_folder_paths() {
+    if (!app_global())
+        return;
+    tcFilePathsDlg dlg(folder_rows(), this);
+    dlg.exec();
+}
+
+std::vector<tcFilePathsDlg::tsRow> tcApWidget::folder_rows() const {
     tcAppGlobal* g = app_global();
     if (!g)
-        return;
+        return {};
     const tsDevice* dev = m_devices ? m_devices->selected() : nullptr;
     const tcSgMaps* maps = g->sg_maps();
     std::vector<tcFilePathsDlg::tsRow> rows = {
@@ -837,8 +846,34 @@ void tcApWidget::slot_show_folder_paths() {
         {"Analysis Config File:", QDir(g->data_dir()).filePath("n8pro_analysis_cfg.ini")},
         {"SG MAP File:", maps ? maps->map_path() : QString()},
     };
-    tcFilePathsDlg dlg(rows, this);
-    dlg.exec();
+    return rows;
+}
+
+bool tcApWidget::render_dialogs(const QString& folder) {
+    // The About card and the application's own dialogs as a user meets them; the GUI size
+    // dialog as on a 1600 x 1000 screen, where the larger sizes cannot be chosen.
+    const QDir dir(folder);
+    bool ok = tcSplash::render_card().save(dir.filePath("dialog_about.png"), "PNG");
+    auto shoot = [&](QWidget& w, const char* name) {
+        w.adjustSize();
+        w.show();
+        QCoreApplication::processEvents();
+        ok = w.grab().save(dir.filePath(QString::fromLatin1(name)), "PNG") && ok;
+        w.hide();
+    };
+    tcFilePathsDlg paths(folder_rows(), this);
+    shoot(paths, "dialog_file_paths.png");
+    const QSize native = m_bench->bench_size().isEmpty() ? QSize(1280, 800) : m_bench->bench_size();
+    tcGuiScaleDlg scale(native, this, QSize(1600, 1000));
+    shoot(scale, "dialog_gui_size.png");
+    tsDevice rec;
+    if (m_devices && m_devices->selected())
+        rec = *m_devices->selected();
+    tcDeviceEditDlg edit(tcDeviceEditDlg::MODE_EDIT, rec, m_devices.get(), this);
+    shoot(edit, "dialog_device_edit.png");
+    tcVersionDlg version(this);
+    shoot(version, "dialog_version.png");
+    return ok;
 }
 
 void tcApWidget::slot_version_dlg() {

@@ -10,6 +10,7 @@
 // locked hand-over buffer.
 
 #include "tcApMessages.h"
+#include "tcFilePathsDlg.h"
 #include "tcGQGuiWidget.h"
 #include "tcMeterRecv.h"
 #include "tsPresetSummary.h"
@@ -169,6 +170,13 @@ public slots:
     void slot_sgmap_version_update(int channel, int version);
     void slot_set_analysis(int type, int dirty_src);
     void slot_show_folder_paths();
+
+public:
+    // The rows of the file paths dialog.
+    std::vector<tcFilePathsDlg::tsRow> folder_rows() const;
+    // Renders the About card and the application's dialogs into folder as
+    // "dialog_<name>.png" (for the screenshots run); false when a file could not be written.
+    bool render_dialogs(const QString& folder);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -116,6 +116,7 @@ void schedule_screenshot(tcApWidget* window, const tsShotPlan& plan) {
                         render(window, QDir(plan.path).filePath(name), n, pages > 1 ? p : -1) && ok;
                 }
             }
+            ok = window->render_dialogs(plan.path) && ok;
         }
         qApp->exit(ok ? 0 : 1);
     });

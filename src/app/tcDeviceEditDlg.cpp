@@ -31,6 +31,8 @@ tcDeviceEditDlg::tcDeviceEditDlg(teMode mode, const tsDevice& rec, const tcDevic
     m_name->setObjectName("name_edit");
     m_name->setValidator(new QRegularExpressionValidator(QRegularExpression(NAME_PATTERN), this));
     m_name->setText(rec.name);
+    // Room for a whole name of 40 characters.
+    m_name->setMinimumWidth(m_name->fontMetrics().averageCharWidth() * 44);
     m_address = new QLineEdit(this);
     m_address->setObjectName("address_edit");
     m_address->setInputMask(ADDRESS_MASK);
