@@ -153,7 +153,10 @@ void tcControlGroupInput::knombo_select_callback(int id, int index) {
     }
     // One question for the pair of settings that make the source.
     static const char* const names[] = {"Analog", "AES/EBU", "Corvonet"};
-    if (index >= SRC_ANALOG && index <= SRC_AOIP && index != source_index() &&
+    const bool change = index >= SRC_ANALOG && index <= SRC_AOIP && index != source_index();
+    if (change && tcOnAirGuard::enabled())
+        bench().cancel_capture(); // the question takes the pointer
+    if (change &&
         !tcOnAirGuard::confirm_text(
             bench().widget(),
             QStringLiteral("Switch the input source to %1?").arg(QLatin1String(names[index])))) {

@@ -1065,9 +1065,13 @@ bool tcGUIBenchObject::param_bool(uint16_t id) const {
 int tcGUIBenchObject::set_param_value(uint16_t id, uint32_t value) {
     // A change that goes to air at once is asked for first; a refused one stores nothing,
     // and the caller's redraw from the model puts the control back.
-    if ((is_preset(id) || is_global(id)) &&
-        !tcOnAirGuard::confirm(m_bench.widget(), id, param_value(id), value))
-        return -1;
+    if (is_preset(id) || is_global(id)) {
+        const uint32_t from = param_value(id);
+        if (tcOnAirGuard::would_ask(id, from, value))
+            m_bench.cancel_capture();
+        if (!tcOnAirGuard::confirm(m_bench.widget(), id, from, value))
+            return -1;
+    }
     if (is_preset(id))
         return m_ctx.map->set_preset_current(id, value) < 0 ? -1 : 0;
     if (is_global(id))
@@ -1076,9 +1080,13 @@ int tcGUIBenchObject::set_param_value(uint16_t id, uint32_t value) {
 }
 
 int tcGUIBenchObject::set_param_bool(uint16_t id, bool value) {
-    if ((is_preset(id) || is_global(id)) &&
-        !tcOnAirGuard::confirm(m_bench.widget(), id, param_bool(id) ? 1 : 0, value ? 1 : 0))
-        return -1;
+    if (is_preset(id) || is_global(id)) {
+        const uint32_t from = param_bool(id) ? 1 : 0, to = value ? 1 : 0;
+        if (tcOnAirGuard::would_ask(id, from, to))
+            m_bench.cancel_capture();
+        if (!tcOnAirGuard::confirm(m_bench.widget(), id, from, to))
+            return -1;
+    }
     if (is_preset(id))
         return m_ctx.map->set_preset_bool(id, value) < 0 ? -1 : 0;
     if (is_global(id))

@@ -53,6 +53,10 @@ QString tcOnAirGuard::question(uint16_t param, uint32_t from, uint32_t to) {
     return QString();
 }
 
+bool tcOnAirGuard::would_ask(uint16_t param, uint32_t from, uint32_t to) {
+    return s_enabled && s_approved == 0 && !question(param, from, to).isEmpty();
+}
+
 bool tcOnAirGuard::confirm(QWidget* parent, uint16_t param, uint32_t from, uint32_t to) {
     if (!s_enabled || s_approved > 0)
         return true;

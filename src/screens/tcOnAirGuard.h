@@ -27,6 +27,8 @@ public:
     // The question for a change of param from `from` to `to`, or an empty text when that
     // change needs none.
     static QString question(uint16_t param, uint32_t from, uint32_t to);
+    // Whether confirm() would ask for this change (the guard on, nothing approved it).
+    static bool would_ask(uint16_t param, uint32_t from, uint32_t to);
     // Whether the change may go ahead: asks when the guard is on, nothing approved it already
     // and the change has a question.
     static bool confirm(QWidget* parent, uint16_t param, uint32_t from, uint32_t to);

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -1029,6 +1030,13 @@ bool tcBench::pointer_double_click(int x, int y) {
         return false;
     o->double_click(x, y);
     return true;
+}
+
+void tcBench::cancel_capture() {
+    if (m_capture)
+        m_capture->release(INT_MIN / 2, INT_MIN / 2); // outside everything: no click
+    m_capture = nullptr;
+    m_right_capture = nullptr;
 }
 
 int tcBench::encoder_step(int n) {

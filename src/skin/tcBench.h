@@ -139,6 +139,9 @@ public:
     int encoder_step(int n);
     int encoder_push(bool pressed);
     tcGuiObject* captured() const { return m_capture; }
+    // Ends a pointer capture before a modal question: the release goes to the question, and
+    // the next move must not keep turning the control that asked.
+    void cancel_capture();
 
     // --- look-ups -------------------------------------------------------------------------
     tcGuiObject* find_object(const QString& name) const;

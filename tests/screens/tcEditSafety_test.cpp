@@ -121,6 +121,24 @@ TEST(OnAirGuard, NoLeavesTheValueAndSendsNothing) {
     EXPECT_EQ(s.asked.size(), asked);
 }
 
+// A drag that reaches a guarded value asks once; the question ends the drag, so moving on
+// afterwards turns nothing and asks nothing more.
+TEST(OnAirGuard, AQuestionEndsTheDragThatAskedIt) {
+    tsGuardOn on;
+    tsGuarded t;
+    ASSERT_TRUE(t.bench);
+    tsScript s;
+    s.answers = {tcTouchy::accept("No")};
+    ASSERT_TRUE(t.bench->pointer_press(25, 25, 0));
+    t.bench->pointer_move(25, 20, 0); // upwards: one step
+    EXPECT_EQ(s.asked.size(), 1u);
+    EXPECT_EQ(t.bench->captured(), nullptr);
+    t.bench->pointer_move(25, 10, 0);
+    t.bench->pointer_release(25, 10);
+    EXPECT_EQ(s.asked.size(), 1u);
+    EXPECT_EQ(t.map.value(TONE), 0u);
+}
+
 TEST(OnAirGuard, TurnedOffForAStudioBenchAsksNothing) {
     tsGuardOn off(false);
     tsGuarded t;
