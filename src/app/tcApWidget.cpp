@@ -7,8 +7,10 @@
 #include "tcAppGlobal.h"
 #include "tcControlGroupMain.h"
 #include "tcControlGroupSystem.h"
+#include "tcDeviceEditDlg.h"
 #include "tcDeviceList.h"
 #include "tcDevicesDlg.h"
+#include "tcEditOptions.h"
 #include "tcFilePathsDlg.h"
 #include "tcGSVmap.h"
 #include "tcGUIBenchObject.h"
@@ -31,6 +33,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -40,6 +43,7 @@
 #include <QScreen>
 #include <QTextStream>
 #include <QTimer>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -62,7 +66,9 @@ tcApWidget::tcApWidget(QWidget* parent) : tcGQGuiWidget(new tcAP3Bench, parent) 
     m_status_text[1] = "--------";
     m_status_text[2] = "--------";
     setAttribute(Qt::WA_DeleteOnClose, false);
-    m_bench->set_log_path(QDir::current().filePath("skinfile.log"));
+    // The skin log lives with the user's data, never in the folder the program started in.
+    const tcAppGlobal* g = app_global();
+    m_bench->set_log_path(g ? QDir(g->data_dir()).filePath("skinfile.log") : QString());
     m_bench->set_screen_factory([this](tcAP3Bench& b) { create_screens(b); });
     set_context_menu([this](QPoint global) {
         if (m_menu)
@@ -107,6 +113,8 @@ void tcApWidget::startup(const QStringList& /*args*/) {
     m_meters = std::make_unique<tcMeterRecv>(m_meter_cfg);
     set_state(CONN_INITIAL);
 
+    if (g)
+        tcEditOptions::apply(g->options());
     if (g) {
         m_devices = std::make_unique<tcDeviceList>(g->map_dir());
         m_devices->set_type_sink([](int type) {
@@ -183,6 +191,8 @@ void tcApWidget::build_menu() {
                 &tcApWidget::slot_choose_skin);
     connect(setup->addAction("GUI Size..."), &QAction::triggered, this,
             &tcApWidget::slot_gui_scale);
+    setup->addSeparator();
+    tcEditOptions::add_menu_entries(setup);
 
     QMenu* hw = m_menu->addMenu("Hardware");
     connect(hw->addAction("Devices..."), &QAction::triggered, this, &tcApWidget::slot_device_dlg);
@@ -538,12 +548,19 @@ void tcApWidget::apply_online(bool on) {
     }
 }
 
+uint16_t tcApWidget::coproc_port() const {
+    if (m_port)
+        return m_port;
+    const tsDevice* dev = m_devices ? m_devices->selected() : nullptr;
+    return uint16_t(dev ? dev->port : tsDevice::DEFAULT_PORT);
+}
+
 void tcApWidget::create_iface() {
     tcAppGlobal* g = app_global();
     if (!g)
         return;
     const QByteArray address = g->coproc_address().toLatin1();
-    m_iface = std::make_unique<tcApIfaceN8>(*g, address.constData(), m_port, this,
+    m_iface = std::make_unique<tcApIfaceN8>(*g, address.constData(), coproc_port(), this,
                                             &tcApWidget::iface_state_cb);
     tcApIfaceN8* i = m_iface.get();
     i->set_meter_receiver(m_meters.get());
@@ -806,9 +823,16 @@ void tcApWidget::slot_about() {
 }
 
 void tcApWidget::slot_show_folder_paths() {
+    if (!app_global())
+        return;
+    tcFilePathsDlg dlg(folder_rows(), this);
+    dlg.exec();
+}
+
+std::vector<tcFilePathsDlg::tsRow> tcApWidget::folder_rows() const {
     tcAppGlobal* g = app_global();
     if (!g)
-        return;
+        return {};
     const tsDevice* dev = m_devices ? m_devices->selected() : nullptr;
     const tcSgMaps* maps = g->sg_maps();
     std::vector<tcFilePathsDlg::tsRow> rows = {
@@ -822,8 +846,34 @@ void tcApWidget::slot_show_folder_paths() {
         {"Analysis Config File:", QDir(g->data_dir()).filePath("n8pro_analysis_cfg.ini")},
         {"SG MAP File:", maps ? maps->map_path() : QString()},
     };
-    tcFilePathsDlg dlg(rows, this);
-    dlg.exec();
+    return rows;
+}
+
+bool tcApWidget::render_dialogs(const QString& folder) {
+    // The About card and the application's own dialogs as a user meets them; the GUI size
+    // dialog as on a 1600 x 1000 screen, where the larger sizes cannot be chosen.
+    const QDir dir(folder);
+    bool ok = tcSplash::render_card().save(dir.filePath("dialog_about.png"), "PNG");
+    auto shoot = [&](QWidget& w, const char* name) {
+        w.adjustSize();
+        w.show();
+        QCoreApplication::processEvents();
+        ok = w.grab().save(dir.filePath(QString::fromLatin1(name)), "PNG") && ok;
+        w.hide();
+    };
+    tcFilePathsDlg paths(folder_rows(), this);
+    shoot(paths, "dialog_file_paths.png");
+    const QSize native = m_bench->bench_size().isEmpty() ? QSize(1280, 800) : m_bench->bench_size();
+    tcGuiScaleDlg scale(native, this, QSize(1600, 1000));
+    shoot(scale, "dialog_gui_size.png");
+    tsDevice rec;
+    if (m_devices && m_devices->selected())
+        rec = *m_devices->selected();
+    tcDeviceEditDlg edit(tcDeviceEditDlg::MODE_EDIT, rec, m_devices.get(), this);
+    shoot(edit, "dialog_device_edit.png");
+    tcVersionDlg version(this);
+    shoot(version, "dialog_version.png");
+    return ok;
 }
 
 void tcApWidget::slot_version_dlg() {
@@ -848,7 +898,13 @@ void tcApWidget::slot_version_dlg() {
 void tcApWidget::slot_gui_scale() {
     tcAppGlobal* g = app_global();
     const QSize native = m_bench->bench_size().isEmpty() ? QSize(1280, 800) : m_bench->bench_size();
-    tcGuiScaleDlg dlg(native, this);
+    // Only sizes that fit the screen the window is on (less its frame) can be chosen.
+    const QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
+    QSize room;
+    if (scr)
+        room = scr->availableGeometry().size() - (frameGeometry().size() - size());
+    tcGuiScaleDlg dlg(native, this, room);
+    dlg.set_keep_aspect(std::fabs(m_bench->scale_x() - m_bench->scale_y()) < 1e-9);
     dlg.preselect(m_bench->scale_x(), m_bench->scale_y());
     if (dlg.exec() != QDialog::Accepted)
         return;

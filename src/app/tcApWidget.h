@@ -10,6 +10,7 @@
 // locked hand-over buffer.
 
 #include "tcApMessages.h"
+#include "tcFilePathsDlg.h"
 #include "tcGQGuiWidget.h"
 #include "tcMeterRecv.h"
 #include "tcPresetGrabber.h"
@@ -59,7 +60,10 @@ public:
 
     // Where the processor interface connects and how the meter receiver listens; both are
     // read by startup() and when the interface is created. Tests and tools change them.
+    // A port set here overrides the selected device's own (0: the device's).
     void set_coproc_port(uint16_t port) { m_port = port; }
+    // The port the next interface connects to: the override, else the selected device's.
+    uint16_t coproc_port() const;
     void set_meter_config(const tcMeterRecv::tsConfig& config) { m_meter_cfg = config; }
 
     // Start-up: device options of the command line, title, menus, connections, status lines,
@@ -183,6 +187,13 @@ public slots:
     void slot_set_analysis(int type, int dirty_src);
     void slot_show_folder_paths();
 
+public:
+    // The rows of the file paths dialog.
+    std::vector<tcFilePathsDlg::tsRow> folder_rows() const;
+    // Renders the About card and the application's dialogs into folder as
+    // "dialog_<name>.png" (for the screenshots run); false when a file could not be written.
+    bool render_dialogs(const QString& folder);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -226,7 +237,7 @@ private:
     std::vector<QPointer<tcGUIBenchObject>> m_bench_objects;
     QPointer<tcControlGroupMain> m_main_group;
 
-    uint16_t m_port = 55907;
+    uint16_t m_port = 0;
     tcMeterRecv::tsConfig m_meter_cfg;
     int m_state = CONN_INITIAL;
     bool m_online = false;

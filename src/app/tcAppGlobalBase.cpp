@@ -161,14 +161,16 @@ void tcAppGlobalBase::create_folder_paths() {
         m_folders.temp_dir =
             (!tmp.isEmpty() && QFileInfo(tmp).isDir()) ? tmp : under(common, "Temp");
     } else {
+        // Everything goes to the given folder, none of it to the folder the program was
+        // started from: from a desktop menu that is the home folder, from a terminal any
+        // folder at all.
         const QString data = QFileInfo(m_data_path).absoluteFilePath();
-        const QString cwd = QDir::currentPath();
         m_folders.dat_dir = data;
         m_folders.sys_dir = data;
-        m_folders.common_dir = cwd;
-        m_folders.global_dir = cwd;
-        m_folders.sys_info_dir = cwd;
-        m_folders.temp_dir = cwd;
+        m_folders.common_dir = data;
+        m_folders.global_dir = data;
+        m_folders.sys_info_dir = data;
+        m_folders.temp_dir = data;
     }
     for (const QString* dir : {&m_folders.dat_dir, &m_folders.sys_dir, &m_folders.common_dir,
                                &m_folders.global_dir, &m_folders.sys_info_dir, &m_folders.temp_dir})

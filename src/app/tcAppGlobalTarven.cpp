@@ -41,6 +41,8 @@ const tsSettingKey kProductKeys[] = {
     {SETTING_PRESETS_PACKAGES, "PRESETS", "packages", SETTING_TYPE_TEXT},
     {SETTING_SECURITY_SGMAP_KEY, "SECURITY", "sgmap_key", SETTING_TYPE_TEXT},
     {SETTING_SECURITY_PRESET_KEY, "SECURITY", "preset_key", SETTING_TYPE_TEXT},
+    {SETTING_OPTIONS_ONAIR_GUARD, "OPTIONS", "ONAIR_GUARD", SETTING_TYPE_BOOL},
+    {SETTING_OPTIONS_WHEEL_FOCUS_ONLY, "OPTIONS", "WHEEL_FOCUS_ONLY", SETTING_TYPE_BOOL},
 };
 
 // The setting's hexadecimal text as bytes, or the built-in key.
@@ -178,6 +180,9 @@ void tcAppGlobalTarven::read_options() {
     o.torvex = read_setting(SETTING_FACTORY_TORVEX, d.torvex).toBool();
     o.tech = read_setting(SETTING_FACTORY_TECH, d.tech).toBool();
     o.packages = read_setting(SETTING_PRESETS_PACKAGES, d.packages).toString();
+    o.onair_guard = read_setting(SETTING_OPTIONS_ONAIR_GUARD, d.onair_guard).toBool();
+    o.wheel_focus_only =
+        read_setting(SETTING_OPTIONS_WHEEL_FOCUS_ONLY, d.wheel_focus_only).toBool();
 }
 
 void tcAppGlobalTarven::create_shared_objects() {
@@ -412,6 +417,20 @@ void tcAppGlobalTarven::set_knombo_timeout(int ms) {
         return;
     m_options.knombo_timeout_ms = ms;
     save_setting(SETTING_OPTIONS_KNOMBOTIMEOUT, ms);
+}
+
+void tcAppGlobalTarven::set_onair_guard(bool on) {
+    if (on == m_options.onair_guard)
+        return;
+    m_options.onair_guard = on;
+    save_setting(SETTING_OPTIONS_ONAIR_GUARD, on);
+}
+
+void tcAppGlobalTarven::set_wheel_focus_only(bool on) {
+    if (on == m_options.wheel_focus_only)
+        return;
+    m_options.wheel_focus_only = on;
+    save_setting(SETTING_OPTIONS_WHEEL_FOCUS_ONLY, on);
 }
 
 void tcAppGlobalTarven::set_hide_pswd(bool hide) {

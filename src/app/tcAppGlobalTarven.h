@@ -43,6 +43,10 @@ enum teSettingId {
     // Keys of the enciphered files, as hexadecimal text; our built-in values by default.
     SETTING_SECURITY_SGMAP_KEY = 60,
     SETTING_SECURITY_PRESET_KEY = 61,
+    // Changes that go to air at once ask first (a studio bench may turn that off).
+    SETTING_OPTIONS_ONAIR_GUARD = 70,
+    // A wheel turns only the control that has the keyboard focus.
+    SETTING_OPTIONS_WHEEL_FOCUS_ONLY = 71,
 };
 
 // Screen number the bench shows first (the Home screen).
@@ -74,6 +78,8 @@ struct tsAppOptions {
     bool tech = false;
     QString device_name = "????????";
     QString packages;
+    bool onair_guard = true;
+    bool wheel_focus_only = false;
 };
 
 class tcAppGlobalTarven : public tcAppGlobalBase, public tcApIfaceHost {
@@ -124,6 +130,8 @@ public:
     void set_gui_scale(double x, double y);
     void set_device_name(const QString& name);
     void set_packages(const QString& names);
+    void set_onair_guard(bool on);
+    void set_wheel_focus_only(bool on);
 
     // The selected device's processor type (0 when none is selected); every type of this
     // product is served on the same port.

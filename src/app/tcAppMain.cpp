@@ -150,6 +150,7 @@ void schedule_screenshot(tcApWidget* window, const tsShotPlan& plan) {
             }
             if (plan.wait_online)
                 ok = render_preset_dialogs(window, plan.path) && ok;
+            ok = window->render_dialogs(plan.path) && ok;
         }
         qApp->exit(ok ? 0 : 1);
     });
@@ -173,6 +174,8 @@ int n8remote_main(int argc, char** argv) {
     n8_init_app_resources();
     n8_install_print_hooks();
     const QStringList args = QCoreApplication::arguments();
+    // Diagnostic counters reach the debug log only when asked for.
+    tc_set_diagnostics(args.contains(QStringLiteral("--diagnostics")));
 
     // 3. Font, style, icon.
     QFont font("Lato", 9, QFont::Normal);
@@ -216,7 +219,7 @@ int n8remote_main(int argc, char** argv) {
     window->startup(args);
     globals->set_main_widget(window.get());
     {
-        QFile log(QDir::current().filePath("skinfile.log"));
+        QFile log(QDir(globals->data_dir()).filePath("skinfile.log"));
         if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate))
             qWarning().noquote() << "Cannot empty" << log.fileName();
     }

@@ -5,6 +5,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,10 +31,16 @@ tcDeviceEditDlg::tcDeviceEditDlg(teMode mode, const tsDevice& rec, const tcDevic
     m_name->setObjectName("name_edit");
     m_name->setValidator(new QRegularExpressionValidator(QRegularExpression(NAME_PATTERN), this));
     m_name->setText(rec.name);
+    // Room for a whole name of 40 characters.
+    m_name->setMinimumWidth(m_name->fontMetrics().averageCharWidth() * 44);
     m_address = new QLineEdit(this);
     m_address->setObjectName("address_edit");
     m_address->setInputMask(ADDRESS_MASK);
     m_address->setText(rec.ip_addr);
+    m_port = new QLineEdit(this);
+    m_port->setObjectName("port_edit");
+    m_port->setValidator(new QIntValidator(1, 65535, this));
+    m_port->setText(QString::number(rec.port));
 
     auto* okay = new QPushButton("Okay", this);
     okay->setObjectName("okay_btn");
@@ -51,12 +58,14 @@ tcDeviceEditDlg::tcDeviceEditDlg(teMode mode, const tsDevice& rec, const tcDevic
     grid->addWidget(m_name, 0, 1);
     grid->addWidget(new QLabel("IP Address:", this), 1, 0);
     grid->addWidget(m_address, 1, 1);
+    grid->addWidget(new QLabel("Port:", this), 2, 0);
+    grid->addWidget(m_port, 2, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(browse);
     buttons->addStretch(1);
     buttons->addWidget(okay);
     buttons->addWidget(cancel);
-    grid->addLayout(buttons, 2, 0, 1, 2);
+    grid->addLayout(buttons, 3, 0, 1, 2);
     m_name->setFocus();
 }
 
@@ -118,8 +127,19 @@ void tcDeviceEditDlg::slot_okay() {
             QString("\"%1\" is not an IP address.").arg(strip_blanks(m_address->text())));
         return;
     }
+    bool port_ok = false;
+    const int port = m_port->text().trimmed().toInt(&port_ok);
+    if (!port_ok || port < 1 || port > 65535) {
+        touchy_warning(this, windowTitle(),
+                       QString("\"%1\" is not a TCP port: use 1 to 65535 (the processor's own "
+                               "is %2).")
+                           .arg(m_port->text().trimmed())
+                           .arg(tsDevice::DEFAULT_PORT));
+        return;
+    }
     m_rec.name = name;
     m_rec.ip_addr = address;
+    m_rec.port = port;
     accept();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// "Add New Device" / "Edit Device": the name and IPv4 address of one device. "Okay" closes
-// the dialog only when both are usable, so that the devices dialog can store the values
+// "Add New Device" / "Edit Device": the name, IPv4 address and TCP port of one device. "Okay"
+// closes the dialog only when both are usable, so that the devices dialog can store the values
 // without asking again.
 //
 // Thread contract: GUI thread only.
@@ -26,6 +26,7 @@ public:
 
     QLineEdit* name_edit() const { return m_name; }
     QLineEdit* address_edit() const { return m_address; }
+    QLineEdit* port_edit() const { return m_port; }
 
     // The address with every blank and tab removed.
     static QString strip_blanks(const QString& text);
@@ -43,4 +44,5 @@ private:
     const tcDeviceList* m_list;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_address = nullptr;
+    QLineEdit* m_port = nullptr;
 };

@@ -14,6 +14,7 @@ const QString SEC_DEVICE = QStringLiteral("Device");
 const QString SEC_ACCESS = QStringLiteral("Access");
 const QString KEY_IPADDR = QStringLiteral("IPAddr");
 const QString KEY_TYPE = QStringLiteral("type");
+const QString KEY_PORT = QStringLiteral("port");
 const QString KEY_UCRC = QStringLiteral("ucrc");
 const QString KEY_UFLG = QStringLiteral("uflg");
 const QString EXT = QStringLiteral(".cfg");
@@ -68,6 +69,8 @@ int tcDeviceList::load() {
         const tcXmlIni ini(rec->file);
         rec->ip_addr = ini.get_text(SEC_DEVICE, KEY_IPADDR, rec->ip_addr);
         rec->type = ini.get_int(SEC_DEVICE, KEY_TYPE, rec->type);
+        const int port = ini.get_int(SEC_DEVICE, KEY_PORT, rec->port);
+        rec->port = port > 0 && port < 65536 ? port : tsDevice::DEFAULT_PORT;
         rec->ucrc = ini.get_int(SEC_ACCESS, KEY_UCRC, rec->ucrc);
         rec->uflg = ini.get_int(SEC_ACCESS, KEY_UFLG, rec->uflg);
         m_devices.push_back(std::move(rec));
@@ -143,6 +146,7 @@ int tcDeviceList::write(const tsDevice& rec, const QString& path, const QString&
     }
     ini.set_text(SEC_DEVICE, KEY_IPADDR, rec.ip_addr);
     ini.set_int(SEC_DEVICE, KEY_TYPE, rec.type);
+    ini.set_int(SEC_DEVICE, KEY_PORT, rec.port);
     ini.set_int(SEC_ACCESS, KEY_UCRC, rec.ucrc);
     ini.set_int(SEC_ACCESS, KEY_UFLG, rec.uflg);
     ini.flush();
@@ -173,6 +177,7 @@ int tcDeviceList::update(const QString& name, const tsDevice& values) {
     if (new_name == rec->name) {
         rec->ip_addr = values.ip_addr;
         rec->type = values.type;
+        rec->port = values.port;
         rec->ucrc = values.ucrc;
         rec->uflg = values.uflg;
         return save(*rec);

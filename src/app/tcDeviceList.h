@@ -18,10 +18,13 @@
 
 struct tsDevice {
     static constexpr int DEFAULT_TYPE = 0;
+    // The processor's TCP service; a forwarded port reaches a processor behind a router.
+    static constexpr int DEFAULT_PORT = 55907;
 
     QString name;
     QString ip_addr = QStringLiteral("0.0.0.0");
     int type = DEFAULT_TYPE; // processor type
+    int port = DEFAULT_PORT; // 1..65535; files written before the key existed read the default
     int ucrc = 0;            // access values, carried unchanged
     int uflg = 0;
     QString file; // absolute path of its ".cfg" file; empty until it has one
@@ -73,10 +76,11 @@ public:
     // appends the record, so that it can be used for this run.
     int add(tsDevice& rec);
 
-    // Writes the record's four keys to its file (other keys in the file are kept).
+    // Writes the record's keys to its file (other keys in the file are kept).
     int save(const tsDevice& rec);
 
-    // Gives the device called name the values of rec (name, address, type, access values)
+    // Gives the device called name the values of rec (name, address, port, type, access
+    // values)
     // and saves it. A new name moves the device to a new file and deletes the old one.
     int update(const QString& name, const tsDevice& rec);
 

@@ -74,7 +74,11 @@ void tcDevicesDlg::refresh(const QString& highlight) {
         wanted = selected ? selected->name : QString();
     QTreeWidgetItem* current = nullptr;
     for (const auto& rec : m_list.devices()) {
-        auto* item = new QTreeWidgetItem(m_tree, {rec->name, rec->ip_addr});
+        // A forwarded port shows with the address; the processor's own port goes unsaid.
+        const QString where = rec->port == tsDevice::DEFAULT_PORT
+                                  ? rec->ip_addr
+                                  : QString("%1:%2").arg(rec->ip_addr).arg(rec->port);
+        auto* item = new QTreeWidgetItem(m_tree, {rec->name, where});
         if (rec.get() == selected) {
             QFont bold = item->font(COL_NAME);
             bold.setBold(true);

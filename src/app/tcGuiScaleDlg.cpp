@@ -1,5 +1,7 @@
 #include "tcGuiScaleDlg.h"
 
+#include "tcVStyle.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -28,8 +30,18 @@ void tcGuiScaleDlg::factors(QSize native, QSize chosen, bool keep_aspect, double
         *x = *y = std::min(*x, *y);
 }
 
-tcGuiScaleDlg::tcGuiScaleDlg(QSize native, QWidget* parent) : QDialog(parent), m_native(native) {
+QSize tcGuiScaleDlg::surface_size(QSize native, QSize chosen, bool keep_aspect) {
+    double x = 1.0, y = 1.0;
+    factors(native, chosen, keep_aspect, &x, &y);
+    return QSize(int(std::lround(native.width() * x)), int(std::lround(native.height() * y)));
+}
+
+tcGuiScaleDlg::tcGuiScaleDlg(QSize native, QWidget* parent, QSize available)
+    : QDialog(parent), m_native(native), m_available(available) {
     setWindowTitle("Select a GUI Size");
+    setStyleSheet(tcVStyle::dialog_background() + tcVStyle::label() + tcVStyle::radio_button() +
+                  tcVStyle::check_box() + tcVStyle::push_button() +
+                  QStringLiteral("QRadioButton:disabled { color: #808080; }"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("Screen Size:", this));
     auto* grid = new QGridLayout;
@@ -45,15 +57,44 @@ tcGuiScaleDlg::tcGuiScaleDlg(QSize native, QWidget* parent) : QDialog(parent), m
         add(QString::asprintf("%d x %d", s.width(), s.height()));
     m_buttons.front()->setChecked(true);
     m_keep = new QCheckBox("Keep Original Aspect Ratio", this);
+    m_keep->setChecked(true);
+    connect(m_keep, &QCheckBox::toggled, this, &tcGuiScaleDlg::update_fit);
     layout->addWidget(m_keep);
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(box);
+    update_fit();
+}
+
+void tcGuiScaleDlg::update_fit() {
+    for (size_t i = 1; i < m_buttons.size(); ++i) {
+        const QSize s = sizes()[i - 1];
+        const QSize surface = surface_size(m_native, s, keep_aspect());
+        const bool fits = !m_available.isValid() || (surface.width() <= m_available.width() &&
+                                                     surface.height() <= m_available.height());
+        QString text = QString::asprintf("%d x %d", s.width(), s.height());
+        if (!fits)
+            text += QString::asprintf("  (larger than the screen's %d x %d)", m_available.width(),
+                                      m_available.height());
+        m_buttons[i]->setText(text);
+        m_buttons[i]->setEnabled(fits);
+        if (!fits && m_buttons[i]->isChecked())
+            m_buttons.front()->setChecked(true);
+    }
+}
+
+bool tcGuiScaleDlg::entry_enabled(int index) const {
+    return index >= 0 && index < int(m_buttons.size()) && m_buttons[size_t(index)]->isEnabled();
+}
+
+QString tcGuiScaleDlg::entry_text(int index) const {
+    return index >= 0 && index < int(m_buttons.size()) ? m_buttons[size_t(index)]->text()
+                                                       : QString();
 }
 
 void tcGuiScaleDlg::choose(int index) {
-    if (index >= 0 && index < int(m_buttons.size()))
+    if (entry_enabled(index))
         m_buttons[size_t(index)]->setChecked(true);
 }
 
@@ -72,6 +113,7 @@ void tcGuiScaleDlg::preselect(double x, double y) {
 
 void tcGuiScaleDlg::set_keep_aspect(bool on) {
     m_keep->setChecked(on);
+    update_fit();
 }
 
 QSize tcGuiScaleDlg::chosen_size() const {

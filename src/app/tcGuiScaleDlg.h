@@ -1,6 +1,7 @@
 #pragma once
 // "Select a GUI Size": the surface drawn at the skin's own size or stretched to one of the usual
-// screen sizes, optionally keeping the skin's aspect ratio.
+// screen sizes, keeping the skin's aspect ratio unless told otherwise. Sizes larger than the
+// screen's free area are offered disabled, since they would push the window's edges off it.
 //
 // Thread contract: GUI thread only.
 
@@ -14,8 +15,16 @@ class QRadioButton;
 class tcGuiScaleDlg : public QDialog {
     Q_OBJECT
 public:
-    // native: the skin's own size (the "Default" entry).
-    explicit tcGuiScaleDlg(QSize native, QWidget* parent = nullptr);
+    // native: the skin's own size (the "Default" entry). available: the room on the screen
+    // for the window; sizes whose surface would not fit are shown disabled with the reason
+    // (an invalid size offers every entry).
+    explicit tcGuiScaleDlg(QSize native, QWidget* parent = nullptr, QSize available = QSize());
+
+    // Whether entry index (0 Default) can be chosen with the current aspect choice.
+    bool entry_enabled(int index) const;
+    QString entry_text(int index) const;
+    // The surface size that a chosen size gives (the aspect choice applied).
+    static QSize surface_size(QSize native, QSize chosen, bool keep_aspect);
 
     // The sizes offered after "Default".
     static const std::vector<QSize>& sizes();
@@ -33,7 +42,10 @@ public:
     void chosen_factors(double* x, double* y) const;
 
 private:
+    // Enables the entries that fit; a chosen entry that no longer fits falls back to Default.
+    void update_fit();
     QSize m_native;
+    QSize m_available;
     std::vector<QRadioButton*> m_buttons;
     QCheckBox* m_keep = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 
 namespace {
 QFont line_font(int index) {
@@ -43,13 +44,17 @@ QPixmap tcSplash::render_card() {
     card.fill(Qt::transparent);
     QPainter p(&card);
     p.setRenderHint(QPainter::Antialiasing);
+    // A dark card throughout: the gold text stays readable on every line (a gradient to
+    // near-white behind the lower lines left them unreadable).
     QLinearGradient grad(0, 0, 0, height);
     grad.setColorAt(0.0, Qt::black);
-    grad.setColorAt(0.8, QColor(224, 224, 255));
-    grad.setColorAt(1.0, Qt::white);
+    grad.setColorAt(0.8, QColor(28, 28, 56));
+    grad.setColorAt(1.0, QColor(56, 56, 88));
     QPainterPath path;
     path.addRoundedRect(QRectF(0, 0, width, height), 20, 20);
     p.fillPath(path, grad);
+    p.setPen(QPen(QColor(255, 215, 0, 140), 1.5));
+    p.drawPath(path);
 
     p.drawPixmap((width - logo.width()) / 2, 20, logo);
     p.setPen(QColor(255, 215, 0));

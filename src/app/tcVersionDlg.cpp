@@ -1,5 +1,6 @@
 #include "tcVersionDlg.h"
 
+#include "tcVStyle.h"
 #include "tcVersion.h"
 
 #include <QGuiApplication>
@@ -11,6 +12,7 @@
 
 tcVersionDlg::tcVersionDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Processor Version");
+    setStyleSheet(tcVStyle::dialog_background() + tcVStyle::label() + tcVStyle::push_button());
     auto* layout = new QVBoxLayout(this);
     m_gui = new QLabel(QString("Gui Version: %1.%2.%3")
                            .arg(N8_VERSION_MAJOR)

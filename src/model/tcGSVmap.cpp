@@ -107,6 +107,15 @@ tcGString tcGSVmap::global_text(uint16_t id) const {
     return m_globals ? m_globals->current_text(id) : tcGString("????????");
 }
 
+tcGString tcGSVmap::preset_value_text(uint16_t id, uint32_t value) const {
+    SETTINGS* s = live();
+    return s ? s->value_text(id, value) : tcGString();
+}
+
+tcGString tcGSVmap::global_value_text(uint16_t id, uint32_t value) const {
+    return m_globals ? m_globals->value_text(id, value) : tcGString();
+}
+
 uint32_t tcGSVmap::global_int(uint16_t id) const {
     return m_globals ? m_globals->current(id) : 0;
 }

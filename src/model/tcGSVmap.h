@@ -38,6 +38,8 @@ public:
     int global_type(uint16_t id) const override;
     const char* global_name(uint16_t id) const override;
     tcGString global_text(uint16_t id) const override;
+    tcGString preset_value_text(uint16_t id, uint32_t value) const override;
+    tcGString global_value_text(uint16_t id, uint32_t value) const override;
     uint32_t global_int(uint16_t id) const override;
     uint32_t global_min(uint16_t id) const override;
     bool global_bool(uint16_t id) const override;

@@ -50,5 +50,18 @@ public:
     virtual uint32_t global_max(uint16_t id) const = 0;
     virtual int set_global_current(uint16_t id, uint32_t value) = 0;
 
+    // Display text of any value (a step for floats) as a display would show it, for reading
+    // typed values back; empty where a door cannot tell.
+    virtual tcGString preset_value_text(uint16_t id, uint32_t value) const {
+        (void)id;
+        (void)value;
+        return tcGString();
+    }
+    virtual tcGString global_value_text(uint16_t id, uint32_t value) const {
+        (void)id;
+        (void)value;
+        return tcGString();
+    }
+
     virtual int tweeker_page() const { return 0; }
 };

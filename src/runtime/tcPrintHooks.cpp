@@ -56,3 +56,15 @@ void tc_printf(tePrintFlags kind, const char* source, const char* fmt, ...) {
     tc_vprintf(kind, source, fmt, args);
     va_end(args);
 }
+
+namespace {
+std::atomic<bool> s_diagnostics{false};
+} // namespace
+
+void tc_set_diagnostics(bool on) {
+    s_diagnostics.store(on, std::memory_order_relaxed);
+}
+
+bool tc_diagnostics() {
+    return s_diagnostics.load(std::memory_order_relaxed);
+}

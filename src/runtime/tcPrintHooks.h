@@ -28,5 +28,10 @@ void tc_printf(tePrintFlags kind, const char* source, const char* fmt, ...)
 void tc_vprintf(tePrintFlags kind, const char* source, const char* fmt, va_list args)
     __attribute__((format(printf, 3, 0)));
 
+// Periodic diagnostic counters (call counts, rates) are printed only while this is on (off
+// at start; the application turns it on from its option). Safe from any thread.
+void tc_set_diagnostics(bool on);
+bool tc_diagnostics();
+
 // Removes trailing line feeds and carriage returns in place; the hooks share this rule.
 void tc_strip_line_ends(char* text);

@@ -1,5 +1,6 @@
 #include "tcControlGroupInput.h"
 
+#include "tcOnAirGuard.h"
 #include "tsFollowCheck.h"
 
 namespace {
@@ -150,6 +151,19 @@ void tcControlGroupInput::knombo_select_callback(int id, int index) {
         tcN8GuiControlGroup::knombo_select_callback(id, index);
         return;
     }
+    // One question for the pair of settings that make the source.
+    static const char* const names[] = {"Analog", "AES/EBU", "Corvonet"};
+    const bool change = index >= SRC_ANALOG && index <= SRC_AOIP && index != source_index();
+    if (change && tcOnAirGuard::enabled())
+        bench().cancel_capture(); // the question takes the pointer
+    if (change &&
+        !tcOnAirGuard::confirm_text(
+            bench().widget(),
+            QStringLiteral("Switch the input source to %1?").arg(QLatin1String(names[index])))) {
+        refresh_source();
+        return;
+    }
+    const tcOnAirGuard::tsApproved approved;
     switch (index) {
     case SRC_ANALOG:
         set_param_value(PARAM_INPUT_DIGITAL, 0);

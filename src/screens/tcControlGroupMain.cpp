@@ -1,6 +1,10 @@
 #include "tcControlGroupMain.h"
 
 #include "tcGSVmapBase.h"
+#include "tcGuiDisplay.h"
+#include "tcGuiObject.h"
+
+#include <QPainter>
 
 namespace {
 
@@ -112,6 +116,12 @@ void tcControlGroupMain::setup() {
     set_text(STAT_DEVICE_DSPY, "unknown ");
     set_clickable(STAT_ONLINE_DSPY, true);
     set_clickable(STAT_DEVICE_DSPY, true);
+    // Two units are told apart by the end of their names ("Site A", "Site B"): a name too
+    // long for the display loses its start.
+    for (tcGuiObject* o : objects_of(STAT_DEVICE_DSPY)) {
+        if (o->type() == GUI_DISPLAY)
+            static_cast<tcGuiDisplay*>(o)->set_elide(tcGuiDisplay::ELIDE_START);
+    }
 }
 
 void tcControlGroupMain::set_device_text(const QString& text) {
@@ -204,8 +214,55 @@ void tcControlGroupMain::check_value_changed(int id, int state) {
     emit sig_online();
 }
 
+QRect tcControlGroupMain::banner_rect() const {
+    // Over the brand at the left of the top bar: seen on every screen, hiding nothing that
+    // works.
+    QRect r;
+    for (const char* name : {"MAIN::BRAND", "MAIN::BRAND_SUB"}) {
+        if (const tcGuiObject* o = bench().find_object(QString::fromLatin1(name)))
+            r |= o->rect();
+    }
+    return r.isValid() ? r.adjusted(-8, -2, 8, 2) : QRect(8, 6, 206, 42);
+}
+
+void tcControlGroupMain::update_banner() {
+    const bool on = is_global(GLOBAL_TEST_TONE) && param_bool(GLOBAL_TEST_TONE);
+    if (on == m_tone)
+        return;
+    m_tone = on;
+    bench().invalidate(banner_rect().adjusted(-2, -2, 2, 2));
+}
+
+void tcControlGroupMain::refresh_all() {
+    tcN8GuiControlGroup::refresh_all();
+    update_banner();
+}
+
+void tcControlGroupMain::paint(QPainter& p, const QRect& rect) {
+    tcN8GuiControlGroup::paint(p, rect);
+    if (!m_tone || !is_visible())
+        return;
+    const QRect r = banner_rect();
+    if (!r.intersects(rect))
+        return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(QColor(255, 230, 220), 2));
+    p.setBrush(QColor(200, 24, 16));
+    p.drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), 6, 6);
+    QFont f(QStringLiteral("Lato"));
+    f.setPixelSize(qMax(10, r.height() * 2 / 5));
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(r, Qt::AlignCenter, QString::fromLatin1(TEST_TONE_BANNER));
+    p.restore();
+}
+
 void tcControlGroupMain::global_changed(int id) {
     tcN8GuiControlGroup::global_changed(id);
+    if (id == GLOBAL_TEST_TONE)
+        update_banner();
     if (id == GLOBAL_ANALYSIS && is_global(GLOBAL_ANALYSIS))
         emit sig_set_analysis(int(param_value(GLOBAL_ANALYSIS)), 3);
 }

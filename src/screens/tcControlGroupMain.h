@@ -59,8 +59,20 @@ public:
     // The navigation button of a screen number (0 when none).
     static int nav_button(int screen);
 
+    // While the test tone is in, a banner over the brand says so on every screen.
+    static constexpr uint16_t GLOBAL_TEST_TONE = 0x0204;
+    static constexpr const char* TEST_TONE_BANNER = "TEST TONE ON AIR";
+    bool test_tone_banner() const { return m_tone; }
+    QRect banner_rect() const;
+    void paint(QPainter& p, const QRect& rect) override;
+    void refresh_all() override;
+
     void button_push_callback(int id, QPoint point) override;
     void display_click_callback(int id) override;
     void check_value_changed(int id, int state) override;
     void global_changed(int id) override;
+
+private:
+    void update_banner();
+    bool m_tone = false;
 };

@@ -8,7 +8,11 @@
 #include "tcGuiEqGraph.h"
 #include "tcGuiKnob.h"
 #include "tcGuiObject.h"
+#include "tcOnAirGuard.h"
 #include "tcSgMaps.h"
+#include "tcSoftKeybdWidget.h"
+#include "tcTouchy.h"
+#include "tcValueEntry.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -50,12 +54,18 @@ void hook_check(void* ctx, int id, int state) {
 }
 void hook_display(void* ctx, int id) {
     tcGUIBenchObject* g = self(ctx);
+    // The value display of a knob opens the knob's typed entry.
+    if (g->knob_entry_callback(id))
+        return;
     g->display_click_callback(id);
     g->refresh_setting(tcGUIBenchObject::ALL_PARAMS);
     g->refresh_global(tcGUIBenchObject::ALL_PARAMS);
 }
 void hook_edit(void* ctx, int id, const char* text) {
     self(ctx)->editbox_enter_callback(id, text);
+}
+void hook_knob_entry(void* ctx, int id) {
+    self(ctx)->knob_entry_callback(id);
 }
 void hook_knob(void* ctx, int id, int value) {
     self(ctx)->knob_change_callback(id, value);
@@ -210,6 +220,9 @@ void tcGUIBenchObject::install_hooks(tcGuiObject* o, int id) {
         o->set_text_hook(hook_edit);
         break;
     case GUI_KNOB:
+        o->set_value_hook(hook_knob);
+        o->set_dclick_hook(hook_knob_entry);
+        break;
     case GUI_SLIDER:
         o->set_value_hook(hook_knob);
         break;
@@ -632,11 +645,51 @@ void tcGUIBenchObject::checkbox_toggle_callback(int id, int state) {
 // --- knobs --------------------------------------------------------------------------------
 
 void tcGUIBenchObject::init_knob(int knob_id, int display_id, uint32_t param) {
-    (void)display_id;
     const uint16_t p = uint16_t(param);
     if (param > 0xFFFF || !(is_preset(p) || is_global(p)))
         return;
     set_knob_range(knob_id, to_int(param_min(p)), to_int(param_max(p)));
+    // A double click on the value opens the typed entry, as one on the knob does.
+    if (display_id)
+        set_clickable(display_id, true);
+}
+
+QString tcGUIBenchObject::param_value_text(uint16_t id, uint32_t value) const {
+    if (is_preset(id))
+        return m_ctx.map->preset_value_text(id, value).to_qstring();
+    if (is_global(id))
+        return m_ctx.map->global_value_text(id, value).to_qstring();
+    return QString();
+}
+
+bool tcGUIBenchObject::knob_entry_callback(int id) {
+    const tsCtrlKnob* r = knob_row(id);
+    if (!r || r->param > 0xFFFF)
+        return false;
+    const uint16_t p = uint16_t(r->param);
+    if (!(is_preset(p) || is_global(p)))
+        return false;
+    const uint32_t lo = param_min(p), hi = param_max(p);
+    QWidget* parent = m_bench.widget();
+    QString text = param_text(p).trimmed();
+    tsTouchyEntryOptions opt;
+    opt.regexp = QString::fromLatin1(VALUE_ENTRY_REGEXP);
+    const QString title =
+        QStringLiteral("Enter a value (%1 to %2)")
+            .arg(param_value_text(p, lo).trimmed(), param_value_text(p, hi).trimmed());
+    if (!touchy_str_entry(parent, title, tcSoftKeybdWidget::FMT_SIGNED_FLOAT, 0, text, opt))
+        return true;
+    uint32_t step = 0;
+    QString error;
+    const int rc = tcValueEntry::parse(
+        text, lo, hi, [&](uint32_t s) { return param_value_text(p, s); }, &step, &error);
+    if (rc != tcValueEntry::ENTRY_OK) {
+        touchy_warning(parent, QStringLiteral("Entry Error"), error);
+        return true;
+    }
+    // The same road as a turn of the knob: tweeker guard, store, redraw.
+    knob_change_callback(r->knob_id, to_int(step));
+    return true;
 }
 
 void tcGUIBenchObject::refresh_knobs() {
@@ -1010,6 +1063,15 @@ bool tcGUIBenchObject::param_bool(uint16_t id) const {
 }
 
 int tcGUIBenchObject::set_param_value(uint16_t id, uint32_t value) {
+    // A change that goes to air at once is asked for first; a refused one stores nothing,
+    // and the caller's redraw from the model puts the control back.
+    if (is_preset(id) || is_global(id)) {
+        const uint32_t from = param_value(id);
+        if (tcOnAirGuard::would_ask(id, from, value))
+            m_bench.cancel_capture();
+        if (!tcOnAirGuard::confirm(m_bench.widget(), id, from, value))
+            return -1;
+    }
     if (is_preset(id))
         return m_ctx.map->set_preset_current(id, value) < 0 ? -1 : 0;
     if (is_global(id))
@@ -1018,6 +1080,13 @@ int tcGUIBenchObject::set_param_value(uint16_t id, uint32_t value) {
 }
 
 int tcGUIBenchObject::set_param_bool(uint16_t id, bool value) {
+    if (is_preset(id) || is_global(id)) {
+        const uint32_t from = param_bool(id) ? 1 : 0, to = value ? 1 : 0;
+        if (tcOnAirGuard::would_ask(id, from, to))
+            m_bench.cancel_capture();
+        if (!tcOnAirGuard::confirm(m_bench.widget(), id, from, to))
+            return -1;
+    }
     if (is_preset(id))
         return m_ctx.map->set_preset_bool(id, value) < 0 ? -1 : 0;
     if (is_global(id))

@@ -114,6 +114,12 @@ public:
     virtual void meter_click_callback(int id, int value); // value: the press point's y
     virtual void display_click_callback(int id);
     virtual void knob_change_callback(int id, int value);
+    // A double click (or Enter) on a knob or its value display: the typed entry of the
+    // knob's value. Answers whether id belongs to a knob that takes one.
+    virtual bool knob_entry_callback(int id);
+    // What the typed entry's keyboard accepts while typing: a sign, digits, one fraction and
+    // a unit.
+    static constexpr const char* VALUE_ENTRY_REGEXP = "[-+]? ?[0-9]*[.,]?[0-9]* ?[a-zA-Z%/ -]*";
     virtual void knombo_select_callback(int id, int index);
     virtual void knombo_preview_callback(int id, int active, int index);
     virtual void checkbox_toggle_callback(int id, int state);
@@ -187,6 +193,8 @@ public:
     uint32_t param_min(uint16_t id) const;
     uint32_t param_max(uint16_t id) const;
     QString param_text(uint16_t id) const;
+    // The display text of any value (a step for floats); empty when the door cannot tell.
+    QString param_value_text(uint16_t id, uint32_t value) const;
     bool param_bool(uint16_t id) const;
     int set_param_value(uint16_t id, uint32_t value); // 0, or −1 when nothing was stored
     int set_param_bool(uint16_t id, bool value);

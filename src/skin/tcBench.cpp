@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -901,6 +902,49 @@ void tcBench::focus_prev() {
         set_focus_object(o);
 }
 
+std::vector<tcGuiObject*> tcBench::tab_order() const {
+    std::vector<tcGuiObject*> list;
+    for (tcGuiObject* o : m_objects) {
+        if (o->visible() && o->enabled() && o->takes_keys() && o->can_focus() &&
+            in_open_dialog(o) && !o->decorates())
+            list.push_back(o);
+    }
+    // Rows: an object whose vertical centre lies within the first object of a row joins it.
+    std::stable_sort(list.begin(), list.end(), [](const tcGuiObject* a, const tcGuiObject* b) {
+        return a->y() < b->y() || (a->y() == b->y() && a->x() < b->x());
+    });
+    std::vector<tcGuiObject*> out;
+    out.reserve(list.size());
+    size_t i = 0;
+    while (i < list.size()) {
+        const QRect first = list[i]->rect();
+        size_t j = i + 1;
+        while (j < list.size() && list[j]->rect().center().y() <= first.bottom())
+            ++j;
+        std::vector<tcGuiObject*> row(list.begin() + long(i), list.begin() + long(j));
+        std::stable_sort(row.begin(), row.end(), [](const tcGuiObject* a, const tcGuiObject* b) {
+            return a->x() < b->x();
+        });
+        out.insert(out.end(), row.begin(), row.end());
+        i = j;
+    }
+    return out;
+}
+
+tcGuiObject* tcBench::focus_tab(bool forward) {
+    const std::vector<tcGuiObject*> order = tab_order();
+    if (order.empty())
+        return m_focus_obj;
+    const auto at = std::find(order.begin(), order.end(), m_focus_obj);
+    long i;
+    if (at == order.end())
+        i = forward ? 0 : long(order.size()) - 1;
+    else
+        i = ((at - order.begin()) + (forward ? 1 : -1) + long(order.size())) % long(order.size());
+    set_focus_object(order[size_t(i)]);
+    return m_focus_obj;
+}
+
 // --- input --------------------------------------------------------------------------------
 
 bool tcBench::in_open_dialog(const tcGuiObject* obj) const {
@@ -972,6 +1016,9 @@ bool tcBench::pointer_wheel(int steps, int flags) {
     tcGuiObject* o = first_hit(m_last_pointer.x(), m_last_pointer.y(), &tcGuiObject::takes_wheel);
     if (!o)
         return false;
+    // A pointer merely passing over a control must not change it.
+    if (options().wheel_focus_only && o != m_focus_obj)
+        return false;
     o->wheel(steps, flags);
     return true;
 }
@@ -983,6 +1030,13 @@ bool tcBench::pointer_double_click(int x, int y) {
         return false;
     o->double_click(x, y);
     return true;
+}
+
+void tcBench::cancel_capture() {
+    if (m_capture)
+        m_capture->release(INT_MIN / 2, INT_MIN / 2); // outside everything: no click
+    m_capture = nullptr;
+    m_right_capture = nullptr;
 }
 
 int tcBench::encoder_step(int n) {
@@ -1000,6 +1054,20 @@ int tcBench::encoder_push(bool pressed) {
 bool tcBench::object_key(int code) {
     const int x = m_last_pointer.x(), y = m_last_pointer.y();
     bool took = false;
+    // The focused control takes the keys (Tab put it there, or a click); without one they
+    // go to the controls under the pointer.
+    tcGuiObject* f = m_focus_obj;
+    if (f && f->visible() && f->takes_keys() && in_open_dialog(f)) {
+        f->key(x, y, code);
+        if (code != BKEY_ESCAPE)
+            return true;
+        for (size_t i = 0; i < m_objects.size(); ++i) {
+            tcGuiObject* o = m_objects[i];
+            if (o != f && o->visible() && o->takes_keys() && o->takes_escape() && in_open_dialog(o))
+                o->key(x, y, code);
+        }
+        return true;
+    }
     // Objects may hide or show others from key(): walk by index over a stable list.
     for (size_t i = 0; i < m_objects.size(); ++i) {
         tcGuiObject* o = m_objects[i];

@@ -33,10 +33,11 @@ class tcGuiImage;
 
 // Options the application gives the skin engine (the skin layer reads no application settings).
 struct tsSkinOptions {
-    int knombo_timeout_s = 10;   // preview timeout of knombos
-    bool debug_text = false;     // outline every text rectangle
-    bool window_dragging = true; // dragging the window by its top 30 pixels
-    bool swiping = false;        // horizontal swipes emit signals
+    int knombo_timeout_s = 10;     // preview timeout of knombos
+    bool debug_text = false;       // outline every text rectangle
+    bool window_dragging = true;   // dragging the window by its top 30 pixels
+    bool swiping = false;          // horizontal swipes emit signals
+    bool wheel_focus_only = false; // a wheel turns only the focused object, none under it
 };
 
 class tcBench : public tcXmlData2 {
@@ -56,8 +57,9 @@ public:
     void set_skin_path(const QString& path) { m_skin_path = path; }
     const QString& skin_path() const { return m_skin_path; }
     QString skin_folder() const;
-    // Where ERROR and WARNING lines are appended; "skinfile.log" in the working folder
-    // unless set. An empty path turns the file off.
+    // Where ERROR and WARNING lines are appended (the application's "skinfile.log"); none
+    // until set, so that nothing lands in whatever folder the program was started from. An
+    // empty path turns the file off.
     void set_log_path(const QString& path) { m_log_path = path; }
     const QString& log_path() const { return m_log_path; }
     // Shows a load failure; the default only prints it (the application installs a box).
@@ -78,6 +80,12 @@ public:
     virtual void focus_first();
     virtual void focus_next();
     virtual void focus_prev();
+    // Tab and Shift+Tab: the focus moves to the next (previous) object that takes keys on the
+    // visible surface (the open skin dialog, if any), in reading order: rows from the top,
+    // each from the left. Wraps around. Answers the object that has the focus then.
+    tcGuiObject* focus_tab(bool forward);
+    // The objects Tab visits, in that order.
+    std::vector<tcGuiObject*> tab_order() const;
     virtual int key_press(int key);
     virtual int key_release(int key);
     virtual void set_scale(double sx, double sy);
@@ -131,6 +139,9 @@ public:
     int encoder_step(int n);
     int encoder_push(bool pressed);
     tcGuiObject* captured() const { return m_capture; }
+    // Ends a pointer capture before a modal question: the release goes to the question, and
+    // the next move must not keep turning the control that asked.
+    void cancel_capture();
 
     // --- look-ups -------------------------------------------------------------------------
     tcGuiObject* find_object(const QString& name) const;
@@ -271,7 +282,7 @@ private:
     std::unique_ptr<tsParse> m_parse;
 
     QString m_skin_path;
-    QString m_log_path{"skinfile.log"};
+    QString m_log_path;
     tfMessageHook m_message_hook;
     QWidget* m_widget = nullptr;
 

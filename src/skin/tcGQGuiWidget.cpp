@@ -68,6 +68,19 @@ void tcGQGuiWidget::center_on_desktop() {
     move(r.topLeft());
 }
 
+bool tcGQGuiWidget::event(QEvent* e) {
+    if (e->type() == QEvent::KeyPress && m_bench) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool other_mods = k->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && !other_mods) {
+            const bool back = k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier);
+            m_bench->focus_tab(!back);
+            return true;
+        }
+    }
+    return QWidget::event(e);
+}
+
 void tcGQGuiWidget::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     if (!m_bench || !m_bench->background()) {

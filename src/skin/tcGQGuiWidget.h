@@ -38,6 +38,8 @@ signals:
     void sig_swipe_right();
 
 protected:
+    // Tab and Shift+Tab move the focus through the bench's controls, not Qt's widgets.
+    bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;

@@ -2,7 +2,9 @@
 
 #include "tcBench.h"
 
+#include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 #include <cstring>
 
 tcGuiDisplay::tcGuiDisplay(tcBench* bench, const QString& name)
@@ -103,6 +105,24 @@ void tcGuiDisplay::double_click(int, int) {
         emit_dclick();
 }
 
+QString tcGuiDisplay::elided_text(int width) const {
+    if (width == m_elided_width && m_shown == m_elided_for)
+        return m_elided;
+    m_elided_for = m_shown;
+    m_elided_width = width;
+    const QFontMetrics fm(qfont());
+    // Padding blanks at the end never count as text that does not fit.
+    QString t = m_shown;
+    while (t.endsWith(QLatin1Char(' ')) && fm.horizontalAdvance(t) > width)
+        t.chop(1);
+    m_elided =
+        fm.horizontalAdvance(t) <= width
+            ? t
+            : fm.elidedText(t.trimmed(), m_elide == ELIDE_START ? Qt::ElideLeft : Qt::ElideRight,
+                            std::max(0, width));
+    return m_elided;
+}
+
 void tcGuiDisplay::paint(QPainter& p) {
     if (!m_visible)
         return;
@@ -118,7 +138,14 @@ void tcGuiDisplay::paint(QPainter& p) {
     if (!m_shown.isEmpty()) {
         p.setFont(qfont());
         p.setPen(fg);
-        p.drawText(text_rect(), m_p.align, m_shown);
+        // The text ends at the display's own right edge, whatever its offset.
+        QRect tr = text_rect();
+        tr.setRight(std::min(tr.right(), rect().right() - 2));
+        const QString s = m_d.marquee ? m_shown : elided_text(tr.width());
+        p.save();
+        p.setClipRect(rect(), Qt::IntersectClip);
+        p.drawText(tr, m_p.align, s);
+        p.restore();
     }
     draw_focus(p);
     paint_decorations(p);

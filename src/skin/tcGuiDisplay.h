@@ -41,6 +41,18 @@ public:
     // The characters drawn now.
     const QString& shown() const { return m_shown; }
 
+    // A text wider than the display is cut at a character boundary and marked with "…": at
+    // its end, or at its start where the end tells things apart (a device name "…Site B").
+    enum teElide { ELIDE_END = 0, ELIDE_START = 1 };
+    void set_elide(teElide mode) {
+        m_elide = mode;
+        m_elided_for.clear();
+        repaint();
+    }
+    teElide elide() const { return m_elide; }
+    // The text as drawn into width pixels with the display's font.
+    QString elided_text(int width) const;
+
 private:
     void refresh_shown();
     struct tsData {
@@ -53,6 +65,10 @@ private:
         QColor fg_warn{240, 128, 0}, bg_warn{Qt::black};
         QColor frame; // invalid: none
     } m_d;
+    teElide m_elide = ELIDE_END;
+    // The last elision, kept: painting asks again for the same text and width.
+    mutable QString m_elided_for, m_elided;
+    mutable int m_elided_width = -1;
     int m_state = NORMAL;
     int m_ticks = 0;
     int m_pos = 0;

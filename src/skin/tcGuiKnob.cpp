@@ -166,8 +166,15 @@ void tcGuiKnob::wheel(int steps, int flags) {
     step(d);
 }
 
+void tcGuiKnob::double_click(int, int) {
+    emit_dclick();
+}
+
 void tcGuiKnob::key(int, int, int code) {
     switch (code) {
+    case BKEY_ENTER:
+        emit_dclick();
+        break;
     case BKEY_PAGE_UP:
         step(10);
         break;

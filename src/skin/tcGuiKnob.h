@@ -18,6 +18,9 @@ public:
     void after_load() override;
     bool takes_wheel() const override { return true; }
     bool takes_keys() const override { return !encoder_mode(); }
+    // A double click (or Enter) asks the owner for a typed value.
+    bool takes_double_click() const override { return true; }
+    void double_click(int x, int y) override;
     bool flag_query() const override { return encoder_mode(); }
     bool press(int x, int y, int flags) override;
     void release(int x, int y) override;
@@ -66,6 +69,8 @@ public:
     void inherit_from(const tcGuiObject& src) override;
     void after_load() override;
     bool takes_escape() const override { return true; }
+    // A choice is picked by stepping, not typed.
+    bool takes_double_click() const override { return false; }
     void release(int x, int y) override;
     void key(int x, int y, int code) override;
     int encoder_push(bool pressed) override;

@@ -283,10 +283,12 @@ void tcGuiMeterDynRange::set_meter_level(uint8_t marker, const uint8_t in_levels
     const uint32_t now = tc_tick_ms();
     ++m_calls;
     if (tc_tick_elapsed(m_report_tick, now) > 10000) {
-        tc_printf(PRINT_DEBUG, "tcGuiMeterDynRange",
-                  "tcGuiMeterDynRange::set_meter_level called %d times on %s  ticks=%u  "
-                  "tickdelta=%u\n",
-                  m_calls, name().toUtf8().constData(), now, tc_tick_elapsed(m_report_tick, now));
+        if (tc_diagnostics())
+            tc_printf(PRINT_DEBUG, "tcGuiMeterDynRange",
+                      "tcGuiMeterDynRange::set_meter_level called %d times on %s  ticks=%u  "
+                      "tickdelta=%u\n",
+                      m_calls, name().toUtf8().constData(), now,
+                      tc_tick_elapsed(m_report_tick, now));
         m_report_tick = now;
         m_calls = 0;
     }

@@ -194,6 +194,13 @@ std::vector<tsSoftKeybdLayout> build_layouts() {
     mac.push_back(clear_key(4, 2, 1, 1));
     mac.push_back(bksp_key(4, 3, 1, 1));
     v.push_back(make(tcK::FMT_MACADDR, "MACADDR", 17, 1, 5, 4, std::move(mac)));
+
+    auto sflt = pad({{u"7", u"8", u"9", u"-"}, {u"4", u"5", u"6", u"+"}, {u"1", u"2", u"3"}});
+    sflt.push_back(clear_key(2, 3, 1, 1));
+    add_run(sflt, 3, 0, 2, 1, {u"0"});
+    add_run(sflt, 3, 2, 1, 1, {u"."});
+    sflt.push_back(bksp_key(3, 3, 1, 1));
+    v.push_back(make(tcK::FMT_SIGNED_FLOAT, "SIGNED_FLOAT", 16, 1, 4, 4, std::move(sflt)));
     return v;
 }
 } // namespace

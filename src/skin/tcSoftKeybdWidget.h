@@ -92,6 +92,8 @@ public:
         FMT_MULTIINT = 14,
         FMT_IPADDR = 15,
         FMT_MACADDR = 16,
+        // A value typed into a knob: digits, sign and fraction (no edit box uses it).
+        FMT_SIGNED_FLOAT = 17,
     };
     // What a format without a layout accepts.
     static constexpr const char* FALLBACK_REGEXP = "[ a-zA-Z0-9\\-=\\[\\]#_!@#$%^&~()+{},;]*";

@@ -32,7 +32,7 @@ tcTouchyStrEntry::tcTouchyStrEntry(QWidget* parent, const QString& title, int fo
 
 int tcTouchyStrEntry::keyboard_width(int format_id) {
     return format_id >= tcSoftKeybdWidget::FMT_NUMERIC_ONLY &&
-                   format_id <= tcSoftKeybdWidget::FMT_MACADDR
+                   format_id <= tcSoftKeybdWidget::FMT_SIGNED_FLOAT
                ? 300
                : 560;
 }

@@ -18,7 +18,7 @@ public:
     // max_len 0: the format's maximum (HEXADECIMAL 8, IPADDR 15, MACADDR 17).
     tcTouchyStrEntry(QWidget* parent, const QString& title, int format_id, int max_len = 0);
 
-    // 300 pixels for the numeric pads (formats 10 to 16), 560 for the letter keyboards.
+    // 300 pixels for the numeric pads (formats 10 to 17), 560 for the letter keyboards.
     static int keyboard_width(int format_id);
     static int effective_max_len(int format_id, int max_len);
 

@@ -66,6 +66,32 @@ TEST(GuiScale, FactorsForChosenSizes) {
     EXPECT_DOUBLE_EQ(y, 1.35);
 }
 
+// On a 1600 x 1000 screen only the sizes whose surface fits can be chosen; the others say
+// why. The aspect ratio is kept unless the box is cleared.
+TEST(GuiScale, OnlySizesThatFitTheScreen) {
+    tcGuiScaleDlg dlg(QSize(1280, 800), nullptr, QSize(1600, 1000));
+    EXPECT_TRUE(dlg.keep_aspect());
+    const int i1600x900 = 8, i1680x1050 = 9, i1920x1080 = 10, i2560 = 11;
+    EXPECT_TRUE(dlg.entry_enabled(0));
+    EXPECT_TRUE(dlg.entry_enabled(i1600x900)); // 1440 x 900 with the aspect kept
+    EXPECT_FALSE(dlg.entry_enabled(i1680x1050));
+    EXPECT_FALSE(dlg.entry_enabled(i1920x1080)); // 1728 x 1080
+    EXPECT_FALSE(dlg.entry_enabled(i2560));
+    EXPECT_EQ(dlg.entry_text(i1920x1080), "1920 x 1080  (larger than the screen's 1600 x 1000)");
+    EXPECT_EQ(dlg.entry_text(i1600x900), "1600 x 900");
+    dlg.choose(i1920x1080);
+    EXPECT_EQ(dlg.chosen_size(), QSize(1280, 800)) << "a disabled size cannot be chosen";
+
+    dlg.choose(i1600x900);
+    dlg.set_keep_aspect(false);
+    EXPECT_TRUE(dlg.entry_enabled(i1600x900));
+    EXPECT_EQ(dlg.chosen_size(), QSize(1600, 900));
+    // A tiny screen leaves only the skin's own size and the smaller ones that fit.
+    tcGuiScaleDlg tiny(QSize(1280, 800), nullptr, QSize(1000, 700));
+    EXPECT_TRUE(tiny.entry_enabled(1));  // 800 x 600 draws 800 x 500
+    EXPECT_FALSE(tiny.entry_enabled(2)); // 1024 x 768 draws 1024 x 640
+}
+
 TEST(PresetSave, ProposedSlot) {
     auto used_locked = [](int) {
         tsPresetSummary s;
@@ -153,7 +179,8 @@ protected:
         args += extra;
         m_globals = std::make_unique<tcAppGlobal>(args);
         m_window = std::make_unique<AP3Widget>();
-        m_window->set_coproc_port(m_sim_port);
+        if (m_override_port)
+            m_window->set_coproc_port(m_sim_port);
         tcMeterRecv::tsConfig cfg;
         cfg.port_count = 0; // meters come over the connection
         m_window->set_meter_config(cfg);
@@ -177,6 +204,7 @@ protected:
     QString m_old_cwd;
     QString m_data;
     uint16_t m_sim_port = 0;
+    bool m_override_port = true; // false: the device's own port
     std::unique_ptr<tcSimServer> m_sim;
     std::unique_ptr<tcAppGlobal> m_globals;
     std::unique_ptr<AP3Widget> m_window;
@@ -193,6 +221,25 @@ TEST_F(ApWidgetTest, DevnameOfUnknownDeviceAddsItAndForcesOnLine) {
     EXPECT_EQ(w.devices()->selected()->name, "Rack 9");
     EXPECT_TRUE(QFile::exists(QDir(m_globals->map_dir()).filePath("Rack 9.cfg")));
     EXPECT_EQ(w.iface(), nullptr);
+}
+
+// A processor behind a forwarded port: the device's own port reaches it.
+TEST_F(ApWidgetTest, DevicePortReachesTheProcessorOnAnotherPort) {
+    start_sim();
+    ASSERT_NE(m_sim_port, tsDevice::DEFAULT_PORT);
+    {
+        tcDeviceList list(QDir(m_data).filePath("maps"));
+        tsDevice d;
+        d.name = "Far Site";
+        d.ip_addr = "127.0.0.1";
+        d.port = m_sim_port;
+        ASSERT_EQ(list.add(d), tcDeviceList::DEV_OK);
+    }
+    m_override_port = false;
+    tcApWidget& w = start_app({"-devname", "Far Site"});
+    EXPECT_EQ(w.coproc_port(), m_sim_port);
+    ASSERT_TRUE(wait_state(tcApWidget::CONN_ONLINE));
+    EXPECT_EQ(w.status_text(2), "Far Site");
 }
 
 TEST_F(ApWidgetTest, GoesOnLineShowsSummariesAndMovesMeters) {

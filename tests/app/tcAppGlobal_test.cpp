@@ -60,13 +60,13 @@ protected:
 };
 } // namespace
 
-TEST_F(AppGlobalTest, DataOptionPlacesUserFilesThereAndSharedStoreInCurrentFolder) {
+TEST_F(AppGlobalTest, DataOptionPlacesEveryFileThereAndNoneInTheCurrentFolder) {
     tcAppGlobal& g = start();
     EXPECT_EQ(app_global(), &g);
     EXPECT_EQ(g.data_dir(), m_data);
     EXPECT_EQ(g.system_dir(), m_data);
-    EXPECT_EQ(g.common_data_dir(), m_tmp.path());
-    EXPECT_EQ(g.global_data_dir(), m_tmp.path());
+    EXPECT_EQ(g.common_data_dir(), m_data);
+    EXPECT_EQ(g.global_data_dir(), m_data);
     EXPECT_EQ(g.app_dir(), "/opt/n8");
     for (const char* sub : {"maps", "presets", "presets/favorites", "vstyle"})
         EXPECT_TRUE(QFileInfo(QDir(m_data).filePath(sub)).isDir()) << sub;
@@ -75,11 +75,13 @@ TEST_F(AppGlobalTest, DataOptionPlacesUserFilesThereAndSharedStoreInCurrentFolde
     EXPECT_EQ(QFile(ini()).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
 
     g.set_nic("10.1.2.3", "00:11:22:33:44:55");
-    EXPECT_TRUE(QFileInfo::exists(m_tmp.filePath("global.ini")));
-    QSettings shared(m_tmp.filePath("global.ini"), QSettings::IniFormat);
+    EXPECT_TRUE(QFileInfo::exists(QDir(m_data).filePath("global.ini")));
+    QSettings shared(QDir(m_data).filePath("global.ini"), QSettings::IniFormat);
     EXPECT_EQ(shared.value("NIC_Address").toString(), "10.1.2.3");
     m_globals.reset();
     EXPECT_EQ(app_global(), nullptr);
+    EXPECT_EQ(QDir(m_tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList({"data"}));
 }
 
 TEST(AppGlobalOptions, OptionInLastPositionIsIgnored) {
@@ -130,7 +132,7 @@ TEST_F(AppGlobalTest, CardKeptInTheApplicationStoreMovesToTheSharedStore) {
     // The stored card is the loopback interface, by name.
     tcAppGlobal& g = start({}, false);
     EXPECT_EQ(g.nic_address(), "lo");
-    QSettings shared(m_tmp.filePath("global.ini"), QSettings::IniFormat);
+    QSettings shared(QDir(m_data).filePath("global.ini"), QSettings::IniFormat);
     EXPECT_EQ(shared.value("NIC_Address").toString(), "lo");
 }
 
@@ -229,14 +231,15 @@ TEST_F(AppGlobalTest, ShippedMapIsInstalledOnceAndLoads) {
 }
 
 TEST_F(AppGlobalTest, ABrokenMapIsReportedAndLeavesTheTweekersEmpty) {
-    // "-data" puts the common data folder in the current folder.
-    ASSERT_TRUE(n8test::write_file(m_tmp.filePath("n8_sgmap.bin"), "not a map"));
+    // "-data" puts the common data folder there too.
+    ASSERT_TRUE(QDir().mkpath(m_data));
+    ASSERT_TRUE(n8test::write_file(QDir(m_data).filePath("n8_sgmap.bin"), "not a map"));
     tcAppGlobal& g = start();
     tcSgMaps* maps = g.sg_maps();
     EXPECT_TRUE(g.sg_maps_failed());
     EXPECT_TRUE(maps->tweeker(0, 1)->links.empty());
     EXPECT_FALSE(n8test::read_file(maps->log_path()).isEmpty());
-    EXPECT_EQ(n8test::read_file(m_tmp.filePath("n8_sgmap.bin")), "not a map") << "kept";
+    EXPECT_EQ(n8test::read_file(QDir(m_data).filePath("n8_sgmap.bin")), "not a map") << "kept";
     EXPECT_EQ(AP3Widget::map_error_text("/x/n8_sgmap.log"),
               "Error reading Solvane N8 Remote App map file.\nFor details see:\n"
               "/x/n8_sgmap.log");

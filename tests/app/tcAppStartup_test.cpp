@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 TEST(tcSplash, CardFollowsItsTextAndLogo) {
@@ -31,6 +32,18 @@ TEST(tcSplash, CardFollowsItsTextAndLogo) {
     // Rounded corners stay transparent; the middle is drawn.
     EXPECT_EQ(qAlpha(card.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(card.pixel(card.width() / 2, card.height() / 2)), 255);
+    // The gold text stands out from the card everywhere it is drawn: behind the last line
+    // the card stays dark (a luminance contrast of at least 7:1 to gold).
+    const QColor under = QColor::fromRgb(card.pixel(card.width() / 2, card.height() - 8));
+    auto lum = [](const QColor& c) {
+        auto ch = [](double v) {
+            v /= 255;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * ch(c.red()) + 0.7152 * ch(c.green()) + 0.0722 * ch(c.blue());
+    };
+    EXPECT_GE((lum(QColor(255, 215, 0)) + 0.05) / (lum(under) + 0.05), 7.0)
+        << under.name().toStdString();
 }
 
 // The real program starts, makes its folders, renders its window and shuts down cleanly.
@@ -52,9 +65,13 @@ TEST(n8remote, StartsRendersAndExits) {
     const QImage img(shot);
     EXPECT_EQ(img.size(), QSize(1280, 800));
     EXPECT_TRUE(QFileInfo(tmp.filePath("data/presets/favorites")).isDir());
-    // The default map was installed in the common data folder and loaded without a report.
-    EXPECT_TRUE(QFileInfo::exists(tmp.filePath("n8_sgmap.bin")));
-    EXPECT_EQ(QFileInfo(tmp.filePath("n8_sgmap.log")).size(), 0);
+    // The default map was installed in the common data folder (the -data folder) and loaded
+    // without a report; the skin log is there too.
+    EXPECT_TRUE(QFileInfo::exists(tmp.filePath("data/n8_sgmap.bin")));
+    EXPECT_EQ(QFileInfo(tmp.filePath("data/n8_sgmap.log")).size(), 0);
     EXPECT_FALSE(proc.readAllStandardError().contains("Error reading"));
-    EXPECT_TRUE(QFileInfo::exists(tmp.filePath("skinfile.log")));
+    EXPECT_TRUE(QFileInfo::exists(tmp.filePath("data/skinfile.log")));
+    // Nothing at all lands in the folder the program was started from.
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList({"data", "main.png"}));
 }

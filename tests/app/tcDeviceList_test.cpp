@@ -325,3 +325,27 @@ TEST_F(DeviceListTest, RenameMovesTheDeviceToItsNewFile) {
     EXPECT_EQ(rec->uflg, 22);
     EXPECT_EQ(again.find("other")->ip_addr, "10.0.0.6");
 }
+
+// The TCP port: files written before the key existed read the processor's own port, a port
+// outside 1..65535 reads it too, and a stored port survives a save and a reload.
+TEST_F(DeviceListTest, PortIsOptionalInTheFileAndKeptWhenStored) {
+    write_cfg("old site", "10.0.0.7", 0); // no port key
+    n8test::write_file(maps_file("far site.cfg"),
+                       "<INI><Device IPAddr=\"203.0.113.9\" type=\"0\" port=\"2001\"/></INI>");
+    n8test::write_file(maps_file("bad port.cfg"),
+                       "<INI><Device IPAddr=\"10.0.0.8\" port=\"70000\"/></INI>");
+    tcDeviceList list(m_maps);
+    ASSERT_EQ(list.load(), 3);
+    EXPECT_EQ(list.find("old site")->port, tsDevice::DEFAULT_PORT);
+    EXPECT_EQ(list.find("far site")->port, 2001);
+    EXPECT_EQ(list.find("bad port")->port, tsDevice::DEFAULT_PORT);
+    EXPECT_EQ(tsDevice::DEFAULT_PORT, 55907);
+
+    tsDevice rec = *list.find("old site");
+    rec.port = 40001;
+    ASSERT_EQ(list.update("old site", rec), tcDeviceList::DEV_OK);
+    tcDeviceList again(m_maps);
+    again.load();
+    EXPECT_EQ(again.find("old site")->port, 40001);
+    EXPECT_EQ(again.find("old site")->ip_addr, "10.0.0.7");
+}

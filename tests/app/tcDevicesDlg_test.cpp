@@ -232,6 +232,7 @@ TEST_F(DevicesDlgTest, EditorRefusesWhatCannotBeStored) {
         const char* name;
         const char* address;
         const char* title; // of the box; null when accepted
+        const char* port = "55907";
     };
     const std::vector<Case> cases = {
         {"", "10.0.0.1", "New Device"},
@@ -240,19 +241,25 @@ TEST_F(DevicesDlgTest, EditorRefusesWhatCannotBeStored) {
         {"studio b", "10.0.0.1", "Add New Device"}, // "studio B" on a case-blind disk
         {"fresh", "192.168.1.", "Add New Device"},
         {"fresh", "300.1.1.1", "Add New Device"},
+        {"fresh", "10.0.0.1", "Add New Device", "0"},
+        {"fresh", "10.0.0.1", "Add New Device", ""},
         {"fresh", "10.0.0.1", nullptr},
+        {"fresh", "10.0.0.1", nullptr, "2001"},
     };
     for (const Case& c : cases) {
         m_boxes.clear();
         tsDevice rec;
         tcDeviceEditDlg ed(tcDeviceEditDlg::MODE_ADD, rec, m_list.get());
         ed.show();
+        EXPECT_EQ(ed.port_edit()->text(), "55907") << "a new device starts on the processor's port";
         ed.name_edit()->setText(c.name);
         ed.address_edit()->setText(c.address);
+        ed.port_edit()->setText(c.port);
         click(&ed, "okay_btn");
         if (!c.title) {
             EXPECT_TRUE(m_boxes.empty()) << c.name;
             EXPECT_EQ(ed.result(), QDialog::Accepted) << c.name;
+            EXPECT_EQ(ed.device().port, QString(c.port).toInt()) << c.port;
             continue;
         }
         ASSERT_EQ(m_boxes.size(), 1u) << c.name << " " << c.address;

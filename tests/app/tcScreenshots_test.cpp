@@ -90,7 +90,7 @@ TEST(Screenshots, EveryScreenAndPageRendersOnLine) {
 
     // The skin log names every object a screen looked for and did not find.
     // (The configured packed skin cannot be opened yet, so the "default" folder is used.)
-    const QByteArray log = n8test::read_file(QDir(tmp.path()).filePath("skinfile.log"));
+    const QByteArray log = n8test::read_file(QDir(tmp.filePath("data")).filePath("skinfile.log"));
     for (const QByteArray& line : log.split('\n')) {
         if (line.contains("SolvaneN8Pro.skin") || line.contains("Falling back to the skin"))
             continue;

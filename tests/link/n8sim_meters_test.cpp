@@ -20,8 +20,8 @@ using P = tcSimProgramme;
 
 // Bytes of the layout that the tests read.
 constexpr int OFS_MODE = 18;
-constexpr int OFS_IN_LEVEL = 48, OFS_IN_PEAK = 50;
-constexpr int OFS_OUT_LEVEL = 56, OFS_OUT_PEAK = 58;
+constexpr int OFS_IN_LEVEL = 48, OFS_IN_VU = 52;
+constexpr int OFS_OUT_LEVEL = 56;
 constexpr int OFS_AGC_BARS = 83;
 constexpr int OFS_LAMPS = 100;
 constexpr int OFS_LOUD_400MS = 137;
@@ -46,12 +46,12 @@ tsMeterShape gentle_shape() {
 
 // What a meter watcher sees over a stretch of programme.
 struct tsStats {
-    double out_level = 0;      // mean output level byte
-    double in_spread = 0;      // mean input (peak hold - level), bytes: the dynamic range
+    double out_level = 0;      // mean output loudness byte (400 ms)
+    double in_spread = 0;      // mean input (peak - average), bytes: the dynamic range
     double out_spread = 0;     // the same at the output
     double lamps_lit = 0;      // share of band lamps below 254 (limiting)
     double agc_gr = 0;         // mean compressor gain reduction, bytes below 255
-    double in_level_moves = 0; // share of messages whose input level moved more than 2 dB
+    double in_level_moves = 0; // share of messages whose input peak moved over half a dB
 };
 
 tsStats watch(const tsMeterShape& shape, double seconds, uint32_t seed = 7) {
@@ -64,14 +64,16 @@ tsStats watch(const tsMeterShape& shape, double seconds, uint32_t seed = 7) {
     for (int i = 0; i < n; i++) {
         prog.advance(0.05);
         prog.build(m, 1, P::VIEW_LOUDNESS, tsSimClockFields{});
-        st.out_level += m[OFS_OUT_LEVEL];
-        st.in_spread += m[OFS_IN_PEAK] - m[OFS_IN_LEVEL];
-        st.out_spread += m[OFS_OUT_PEAK] - m[OFS_OUT_LEVEL];
+        st.out_level += m[OFS_LOUD_400MS];
+        // Peak bar over the average (the VU bar at the input, the 400 ms loudness at the
+        // output): the crest of the programme.
+        st.in_spread += m[OFS_IN_LEVEL] - m[OFS_IN_VU];
+        st.out_spread += m[OFS_OUT_LEVEL] - m[OFS_LOUD_400MS];
         for (int b = 0; b < P::BANDS; b++)
             st.lamps_lit += m[OFS_LAMPS + b] < 254;
         for (int k = 0; k < 5; k++)
             st.agc_gr += 255 - m[OFS_AGC_BARS + k];
-        if (last_in >= 0 && std::abs(m[OFS_IN_LEVEL] - last_in) > 8)
+        if (last_in >= 0 && std::abs(m[OFS_IN_LEVEL] - last_in) > 2)
             st.in_level_moves++;
         last_in = m[OFS_IN_LEVEL];
     }
@@ -198,8 +200,8 @@ TEST(N8SimProgramme, MovesLikeProgrammeAndFollowsThePreset) {
     const tsStats loud = watch(loud_shape(), 20);
     const tsStats gentle = watch(gentle_shape(), 20);
     // Levels move: transients and phrases, not a constant.
-    EXPECT_GT(loud.in_level_moves, 0.1);
-    EXPECT_GT(gentle.in_level_moves, 0.1);
+    EXPECT_GT(loud.in_level_moves, 0.3);
+    EXPECT_GT(gentle.in_level_moves, 0.3);
     // Processing narrows the dynamic range: the output's peak-to-level spread is below the
     // input's, and more so for the dense preset.
     EXPECT_LT(loud.out_spread, loud.in_spread);
@@ -209,6 +211,36 @@ TEST(N8SimProgramme, MovesLikeProgrammeAndFollowsThePreset) {
     EXPECT_GT(loud.agc_gr, gentle.agc_gr + 8);
     EXPECT_GT(loud.lamps_lit, 0.2);
     EXPECT_LT(gentle.lamps_lit, loud.lamps_lit / 2);
+}
+
+// A peak bar never reads below the VU bar of the same input, and each bar reaches its own
+// peak-hold marker: the marker holds what the bar showed, not another quantity.
+TEST(N8SimProgramme, PeakBarsReadAboveTheVuAndReachTheirHolds) {
+    constexpr int IN_PEAK = 48, IN_VU = 52, PAIRS[] = {48, 52, 56, 60, 64, 68};
+    P prog(11);
+    prog.set_shape(gentle_shape());
+    uint8_t m[tcMeterRecv::MSG_SIZE];
+    int prev_hold[6][2] = {};
+    int rises = 0;
+    for (int i = 0; i < 600; i++) { // 30 s at 20 messages a second
+        prog.advance(0.05);
+        prog.build(m, 1, P::VIEW_LOUDNESS, tsSimClockFields{});
+        for (int c = 0; c < 2; c++) {
+            ASSERT_GE(m[IN_PEAK + c], m[IN_VU + c]) << "message " << i << " side " << c;
+            for (int k = 0; k < 6; k++) {
+                const int bar = m[PAIRS[k] + c], hold = m[PAIRS[k] + 2 + c];
+                ASSERT_GE(hold, bar) << "offset " << PAIRS[k] + c << " message " << i;
+                // A marker that rose since the last message was set by the bar moments ago:
+                // the bar is still within about a decibel of it.
+                if (i > 0 && hold > prev_hold[k][c] && bar > 0) {
+                    ++rises;
+                    EXPECT_LE(hold - bar, 4) << "offset " << PAIRS[k] + c << " message " << i;
+                }
+                prev_hold[k][c] = hold;
+            }
+        }
+    }
+    EXPECT_GT(rises, 100);
 }
 
 TEST(N8SimProgramme, ShapeComesFromTheRunningValues) {

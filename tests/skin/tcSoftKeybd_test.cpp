@@ -180,7 +180,7 @@ TEST(SoftKeybd, EveryLayoutFitsItsGridWithoutOverlaps) {
                     << l.name.toStdString() << " overlap at " << k.row << "," << c;
         }
     }
-    EXPECT_EQ(formats, 16);
+    EXPECT_EQ(formats, 17); // the edit formats and the signed pad for typed knob values
     EXPECT_EQ(tcK::format_id(QStringLiteral("IPADDR")), int(tcK::FMT_IPADDR));
     EXPECT_EQ(tcK::format_id(QStringLiteral("NOPE")), 0);
 }

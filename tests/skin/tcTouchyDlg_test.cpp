@@ -7,6 +7,7 @@
 #include "tcTouchyDlg.h"
 #include "tcTouchyStrEntry.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,11 +26,13 @@ int tw(const QFont& f, const QString& s) {
     return tcTouchyDlg::text_width(f, s);
 }
 
-// Renders w (offscreen) and keeps the picture beside the test program.
+// Renders w (offscreen) and keeps the picture beside the test program (not in whatever
+// folder the test was started from).
 QImage render(QWidget& w, const char* name) {
     const QImage img = w.grab().toImage();
-    QDir().mkpath(QStringLiteral("dialogs"));
-    img.save(QStringLiteral("dialogs/%1.png").arg(QLatin1String(name)));
+    const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/dialogs"));
+    dir.mkpath(QStringLiteral("."));
+    img.save(dir.filePath(QStringLiteral("%1.png").arg(QLatin1String(name))));
     return img;
 }
 

@@ -317,16 +317,28 @@ void tcSimProgramme::step(double dt) {
     for (int j = 0; j < 4; j++)
         m_loud[j] = follow(m_loud[j], l, taus[j], taus[j], dt);
 
-    // Peak holds of the level meters: input (peak, average), FM, HD and analog outputs, the
-    // insert loop's send and return; left then right.
+    // The level meters: input (peak, average), FM, HD and analog outputs, the insert loop's
+    // send and return; left then right. Each bar is what its hold marker holds: a peak bar
+    // rises at once and falls at a programme-meter rate, the VU bar keeps its own ballistics
+    // and a peak reading never lies below the average of the same signal.
     const float side = 0.8f * m_stereo * float(std::sin(2 * PI * m_t / 5.3));
     const float hd_out = m_out_peak - 0.5f;
     const float loop = m_in_peak + m_agc_gain;
-    const float peaks[HOLDS / 2] = {
+    const float sources[HOLDS / 2] = {
         m_in_peak, m_in_vu, m_out_peak, hd_out, m_out_peak - 2, loop, m_shape.insert ? loop : -100};
     for (int m = 0; m < HOLDS / 2; m++) {
-        m_hold[2 * m].update(peaks[m] + side, dt);
-        m_hold[2 * m + 1].update(peaks[m] - side, dt);
+        for (int c = 0; c < 2; c++) {
+            const int k = 2 * m + c;
+            const float target = sources[m] + (c == 0 ? side : -side);
+            float& bar = m_bar[k];
+            if (m == METER_INPUT_VU)
+                bar = target;
+            else
+                bar = target >= bar ? target : std::max(target, bar - PEAK_FALL_DB_S * float(dt));
+            if (m == METER_INPUT_PEAK)
+                bar = std::max(bar, m_in_vu + (c == 0 ? side : -side));
+            m_hold[k].update(bar, dt);
+        }
     }
 }
 
@@ -500,21 +512,20 @@ int tcSimProgramme::build(uint8_t* out, uint8_t tag, int view, const tsSimClockF
     put_u32(OFS_TEMPERATURE, temp_bits);
 
     // Level meters: left and right levels, then left and right peak holds, per pair.
-    const float side = 0.8f * m_stereo * float(std::sin(2 * PI * m_t / 5.3));
-    auto pair = [&](int ofs, float level, int hold) {
-        out[ofs] = level_byte(level + side);
-        out[ofs + 1] = level_byte(level - side);
+    auto pair = [&](int ofs, int hold) {
+        out[ofs] = level_byte(m_bar[hold]);
+        out[ofs + 1] = level_byte(m_bar[hold + 1]);
         out[ofs + 2] = level_byte(m_hold[hold].db);
         out[ofs + 3] = level_byte(m_hold[hold + 1].db);
     };
-    pair(OFS_INPUT, m_in_rms, 0);
-    pair(OFS_INPUT + 4, m_in_vu, 2);
-    pair(OFS_OUTPUT, m_out_rms, 4);
-    pair(OFS_OUTPUT + 4, m_out_rms - 0.5f, 6);
-    pair(OFS_OUTPUT + 8, m_out_rms - 2, 8);
-    pair(OFS_LOOP, m_in_rms + m_agc_gain, 10);
+    pair(OFS_INPUT, 0);
+    pair(OFS_INPUT + 4, 2);
+    pair(OFS_OUTPUT, 4);
+    pair(OFS_OUTPUT + 4, 6);
+    pair(OFS_OUTPUT + 8, 8);
+    pair(OFS_LOOP, 10);
     if (sh.insert) {
-        pair(OFS_LOOP + 4, m_in_rms + m_agc_gain, 12);
+        pair(OFS_LOOP + 4, 12);
     } // else the return carries no signal and reads 0
 
     // Gain reduction: five-band compressor with holds, the wideband AGC (shown at half

@@ -140,6 +140,11 @@ private:
     };
     // Left and right of: input peak, input VU, FM, HD and analog outputs, loop send, return.
     static constexpr int HOLDS = 14;
+    enum { METER_INPUT_PEAK = 0, METER_INPUT_VU = 1 };
+    // How fast a peak bar falls, dB per second (a programme meter's return).
+    static constexpr float PEAK_FALL_DB_S = 12;
+    float m_bar[HOLDS] = {-100, -100, -100, -100, -100, -100, -100,
+                          -100, -100, -100, -100, -100, -100, -100};
     tsHold m_hold[HOLDS];
     tsHold m_comp_hold[5];
 };

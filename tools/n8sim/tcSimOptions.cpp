@@ -90,6 +90,11 @@ int sim_parse_options(int argc, const char* const* argv, tsSimOptions* options,
                 return -1;
             continue;
         }
+        if (arg == "--test-tone") {
+            if (!flag(&o.test_tone))
+                return -1;
+            continue;
+        }
         if (arg == "-v" || arg == "--verbose") {
             if (!flag(&o.verbose))
                 return -1;
@@ -231,6 +236,7 @@ std::string sim_help_text() {
            "  --stall-mid-frame[=N] send N whole frames (default 0), then the first half of\n"
            "                        the next one, then nothing more on that connection\n"
            "  --firmware-fail       end every firmware upgrade with an error (status 3)\n"
+           "  --test-tone           start with the test tone on air (global \"FM TEST \")\n"
            "\n"
            "Other:\n"
            "  -v, --verbose         print every frame received and sent\n"

@@ -38,6 +38,7 @@ struct tsSimOptions {
     bool silent = false;        // accept and read, never send anything
     int stall_mid_frame = -1;   // send this many frames whole, then half of the next, then stop
     bool firmware_fail = false; // end every upgrade with status 3
+    bool test_tone = false;     // start with the test tone ("FM TEST ") on air
 
     bool verbose = false; // print every frame in and out
     bool quiet = false;   // print errors only (tests)

@@ -128,6 +128,8 @@ tcSimProcessor::tcSimProcessor(const tsSimOptions& options, tcOutput* output)
     sim_load_values(m_live, m_slots[0].values);
     m_current = m_slots[0].summary;
     m_events = factory_events();
+    if (m_opt.test_tone)
+        m_globals.set_bool(0x0204, true, SRC_QUIET); // "FM TEST "
 
     // The clock starts at the host's local time; a clock set moves it.
     const time_t t = std::time(nullptr);

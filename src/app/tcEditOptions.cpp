@@ -1,0 +1,39 @@
+#include "tcEditOptions.h"
+
+#include "tcAppGlobal.h"
+#include "tcBench.h"
+#include "tcOnAirGuard.h"
+
+#include <QAction>
+#include <QMenu>
+
+void tcEditOptions::apply(const tsAppOptions& options) {
+    tcOnAirGuard::set_enabled(options.onair_guard);
+    tsSkinOptions skin = tcBench::options();
+    skin.wheel_focus_only = options.wheel_focus_only;
+    tcBench::set_options(skin);
+}
+
+void tcEditOptions::add_menu_entries(QMenu* menu) {
+    const tcAppGlobal* g = app_global();
+    QAction* guard = menu->addAction(QString::fromLatin1(GUARD_ENTRY));
+    guard->setCheckable(true);
+    guard->setChecked(g ? g->options().onair_guard : tcOnAirGuard::enabled());
+    QObject::connect(guard, &QAction::toggled, menu, [](bool on) {
+        if (tcAppGlobal* gg = app_global()) {
+            gg->set_onair_guard(on);
+            apply(gg->options());
+        } else {
+            tcOnAirGuard::set_enabled(on);
+        }
+    });
+    QAction* wheel = menu->addAction(QString::fromLatin1(WHEEL_ENTRY));
+    wheel->setCheckable(true);
+    wheel->setChecked(g ? g->options().wheel_focus_only : tcBench::options().wheel_focus_only);
+    QObject::connect(wheel, &QAction::toggled, menu, [](bool on) {
+        if (tcAppGlobal* gg = app_global()) {
+            gg->set_wheel_focus_only(on);
+            apply(gg->options());
+        }
+    });
+}
