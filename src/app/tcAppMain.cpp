@@ -116,6 +116,13 @@ void schedule_screenshot(tcApWidget* window, const tsShotPlan& plan) {
                         render(window, QDir(plan.path).filePath(name), n, pages > 1 ? p : -1) && ok;
                 }
             }
+            // The Link Status dialog as the link stands.
+            window->slot_link_status();
+            if (tcLinkStatusDlg* dlg = window->link_status_dialog()) {
+                QCoreApplication::processEvents();
+                ok = dlg->grab().save(QDir(plan.path).filePath("link_status.png"), "PNG") && ok;
+                dlg->close();
+            }
         }
         qApp->exit(ok ? 0 : 1);
     });

@@ -473,8 +473,10 @@ void tcGUIBenchObject::paint(QPainter& p, const QRect& rect) {
     const std::vector<tcGuiObject*>& near = m_bench.objects_near(rect);
     for (size_t i = 0; i < near.size(); ++i) {
         tcGuiObject* o = near[i];
-        if (owns(o) && o->visible() && !o->decorates() && o->intersects(rect))
+        if (owns(o) && o->visible() && !o->decorates() && o->intersects(rect)) {
             o->paint(p);
+            o->paint_stale_veil(p);
+        }
     }
 }
 

@@ -738,6 +738,22 @@ void tcBench::set_link_up(bool up) {
     }
 }
 
+void tcBench::set_stale(bool values, bool meters) {
+    if (values == m_values_stale && meters == m_meters_stale)
+        return;
+    m_values_stale = values;
+    m_meters_stale = meters;
+    invalidate(QRect(QPoint(0, 0), m_size));
+}
+
+bool tcBench::refuse_edit(const tcGuiObject* o) {
+    if (!m_values_stale || !o || !o->edits_values())
+        return false;
+    if (m_edit_refused)
+        m_edit_refused();
+    return true;
+}
+
 void tcBench::objects_tick() {
     for (tcGuiObject* o : m_objects)
         o->tick();
@@ -918,6 +934,8 @@ tcGuiObject* tcBench::first_hit(int x, int y, bool (tcGuiObject::*accepts)() con
 bool tcBench::pointer_press(int x, int y, int flags) {
     m_last_pointer = QPoint(x, y);
     tcGuiObject* o = first_hit(x, y, &tcGuiObject::takes_pointer);
+    if (refuse_edit(o))
+        return true;
     if (o && o->press(x, y, flags)) {
         m_capture = o;
         return true;
@@ -972,6 +990,8 @@ bool tcBench::pointer_wheel(int steps, int flags) {
     tcGuiObject* o = first_hit(m_last_pointer.x(), m_last_pointer.y(), &tcGuiObject::takes_wheel);
     if (!o)
         return false;
+    if (refuse_edit(o))
+        return true;
     o->wheel(steps, flags);
     return true;
 }
@@ -981,6 +1001,8 @@ bool tcBench::pointer_double_click(int x, int y) {
     tcGuiObject* o = first_hit(x, y, &tcGuiObject::takes_double_click);
     if (!o)
         return false;
+    if (refuse_edit(o))
+        return true;
     o->double_click(x, y);
     return true;
 }
@@ -988,6 +1010,8 @@ bool tcBench::pointer_double_click(int x, int y) {
 int tcBench::encoder_step(int n) {
     if (!tcGuiObject::encoder_mode() || !m_focus_obj)
         return -1;
+    if (refuse_edit(m_focus_obj))
+        return 0;
     return m_focus_obj->encoder_step(n);
 }
 
@@ -1007,6 +1031,10 @@ bool tcBench::object_key(int code) {
             continue;
         const bool under = o->hit(x, y);
         if (under || (code == BKEY_ESCAPE && o->takes_escape())) {
+            if (code != BKEY_ESCAPE && refuse_edit(o)) {
+                took = true;
+                continue;
+            }
             o->key(x, y, code);
             took = true;
         }
