@@ -654,6 +654,7 @@ void tcApWidget::slot_connect() {
         return;
     // A TCP connection alone proves nothing: "Online" waits for the processor's answer.
     m_tcp_up = true;
+    m_tcp_since = m_clock();
     m_answered = false;
     m_refused = false;
     m_health->connection_up(m_clock());
@@ -687,6 +688,8 @@ void tcApWidget::slot_connect_accepted() {
 }
 
 void tcApWidget::slot_disconnect() {
+    if (m_tcp_up)
+        m_tcp_since = m_clock();
     m_tcp_up = false;
     m_answered = false;
     clear_version();

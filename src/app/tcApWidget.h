@@ -266,6 +266,7 @@ private:
     QString m_notice_saved;
     int m_notice_saved_flag = 0;
     uint32_t m_state_since = 0;
+    uint32_t m_tcp_since = 0;
 };
 
 class AP3Widget : public tcApWidget {

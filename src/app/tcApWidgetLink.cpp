@@ -20,7 +20,7 @@ constexpr int NOTICE_MS = 3000;
 
 void tcApWidget::set_clock(std::function<uint32_t()> clock) {
     m_clock = clock ? std::move(clock) : std::function<uint32_t()>(&tc_tick_ms);
-    m_state_since = m_clock();
+    m_state_since = m_tcp_since = m_clock();
 }
 
 bool tcApWidget::meters_over_tcp() const {
@@ -92,6 +92,7 @@ tsLinkStatusView tcApWidget::link_view() const {
     v.state_text = m_status_text[0].trimmed();
     v.tcp_up = m_tcp_up;
     v.in_state_ms = now - m_state_since;
+    v.tcp_ms = now - m_tcp_since;
     if (const tcAppGlobal* g = app_global())
         v.address = g->coproc_address();
     v.port = m_port;

@@ -83,9 +83,9 @@ QString tcLinkStatusDlg::level_colour(int level) {
 std::vector<std::pair<QString, QString>> tcLinkStatusDlg::rows(const tsLinkStatusView& v) {
     const tcLinkHealth::tsCounters& c = v.counters;
     std::vector<std::pair<QString, QString>> r;
-    r.emplace_back("TCP connection:", QString("%1 for %2")
-                                          .arg(v.tcp_up ? "connected" : "not connected")
-                                          .arg(seconds(v.in_state_ms)));
+    r.emplace_back(
+        "TCP connection:",
+        QString("%1 for %2").arg(v.tcp_up ? "connected" : "not connected").arg(seconds(v.tcp_ms)));
     r.emplace_back("Processor:", v.address.isEmpty()
                                      ? QString("none selected")
                                      : QString("%1 port %2").arg(v.address).arg(v.port));
@@ -121,7 +121,7 @@ void tcLinkStatusDlg::refresh() {
     m_lamp->setStyleSheet(QString("QLabel { background-color: %1; border-radius: 9px; "
                                   "border: 1px solid #101010; }")
                               .arg(level_colour(v.level)));
-    m_state->setText(v.state_text);
+    m_state->setText(QString("%1 for %2").arg(v.state_text, seconds(v.in_state_ms)));
     m_state->setStyleSheet(
         QString("QLabel { font: bold 18px; color: %1; }").arg(level_colour(v.level)));
     const auto r = rows(v);

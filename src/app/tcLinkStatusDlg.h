@@ -25,6 +25,7 @@ struct tsLinkStatusView {
     QString state_text; // status line 1 ("Online", "No reply", ...)
     bool tcp_up = false;
     uint32_t in_state_ms = 0; // time in the current link state
+    uint32_t tcp_ms = 0;      // time in the current TCP state (connected or not)
     QString address;          // processor address text
     uint16_t port = 0;        // processor TCP port
     tcLinkHealth::tsCounters counters;

@@ -651,7 +651,8 @@ const std::vector<tcGuiObject*>& tcBench::objects_near(const QRect& rect) const 
 
 bool tcBench::occluded(const QRect& rect) const {
     for (const tcGuiObject* o : objects_near(rect)) {
-        if (o->visible() && o->rect().contains(rect) && o->opaque_over(rect))
+        // A faded (stale) object lets the background through.
+        if (o->visible() && o->rect().contains(rect) && !o->drawn_stale() && o->opaque_over(rect))
             return true;
     }
     return false;

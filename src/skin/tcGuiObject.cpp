@@ -252,13 +252,9 @@ bool tcGuiObject::shows_meters() const {
     return !m_always_live && (m_type == GUI_METER || m_type == GUI_DRMETER || m_type == GUI_LAMP);
 }
 
-void tcGuiObject::paint_stale_veil(QPainter& p) const {
-    const bool stale =
-        (m_bench->values_stale() && shows_values()) || (m_bench->meters_stale() && shows_meters());
-    if (!stale)
-        return;
-    // A dark veil over the object: its data is there to read but plainly not live.
-    p.fillRect(rect(), QColor(12, 14, 18, 150));
+bool tcGuiObject::drawn_stale() const {
+    return m_bench && ((m_bench->values_stale() && shows_values()) ||
+                       (m_bench->meters_stale() && shows_meters()));
 }
 
 void tcGuiObject::paint_decorations(QPainter& p) {

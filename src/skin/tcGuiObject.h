@@ -242,8 +242,10 @@ public:
     // Objects that tell the link state itself stay live and usable whatever the flags say.
     void set_always_live(bool on) { m_always_live = on; }
     bool always_live() const { return m_always_live; }
-    // Dims what paint() drew when the bench's flags say the object's data is stale.
-    void paint_stale_veil(QPainter& p) const;
+    // Whether the bench's flags say the object's data is stale: it is then drawn faded.
+    bool drawn_stale() const;
+    // The opacity an object drawn stale is painted with.
+    static constexpr double STALE_OPACITY = 0.38;
 
     // What the object draws outside its rectangle, if anything (bench coordinates).
     virtual QRect content_rect() const { return rect(); }

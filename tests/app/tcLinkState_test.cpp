@@ -498,7 +498,9 @@ TEST_F(LinkStateTest, IndicatorAndDialogInEachStateAndTheStaleLook) {
     QColor c = lamp_colour(green);
     EXPECT_GT(c.green(), c.red() + 40) << c.name().toStdString();
 
-    // Amber: the processor silent for two seconds; everything is drawn stale.
+    // Amber: the processor silent for two seconds; everything is drawn stale. (The first tick
+    // takes note of whatever arrived while the pictures were taken.)
+    w.slot_meter_timer();
     now += tcLinkHealth::NO_REPLY_MS;
     w.slot_meter_timer();
     ASSERT_EQ(w.conn_state(), tcApWidget::CONN_NO_REPLY);
