@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QMenu>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -368,6 +369,14 @@ TEST_F(LinkStateTest, UndoRedoOfKnobBurstAndTweekerReachTheSimulator) {
     ASSERT_TRUE(n8test::wait_until([&] { return sim_gain_raw() == turned_raw; }));
     EXPECT_EQ(undo->history().undo_count(), 1u);
     EXPECT_EQ(undo->undo_text(), QString("Undo %1").arg(m_globals->gsv_map()->preset_name(GAIN)));
+    // The popup menu names the step when it opens.
+    emit w.popup_menu()->aboutToShow();
+    const QList<QAction*> top = w.popup_menu()->actions();
+    ASSERT_GE(top.size(), 2);
+    EXPECT_EQ(top[0]->text(), undo->undo_text());
+    EXPECT_TRUE(top[0]->isEnabled());
+    EXPECT_EQ(top[1]->text(), "Redo");
+    EXPECT_FALSE(top[1]->isEnabled());
 
     ASSERT_TRUE(undo->slot_undo());
     EXPECT_EQ(local_gain_raw(), start_raw);
