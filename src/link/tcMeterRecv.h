@@ -67,10 +67,10 @@ public:
     // or be reset first). Any thread.
     void set_health(tcLinkHealth* health) { m_health.store(health); }
 
-    // A meter message from either path (for TCP: the payload at +8 of the meters frame).
-    // Checks magic, version and request tag; copies the fixed part and as much of the
-    // analysis block as both the message and the hand-over buffer hold. 0 when accepted,
-    // -1 when dropped.
+    // A meter message from the TCP path (the payload at +8 of the meters frame); datagrams
+    // come through accept_datagram(), which ends here too. Checks magic, version and tag; copies
+    // the fixed part and as much of the analysis block as both the message and the hand-over buffer
+    // hold. 0 when accepted, -1 when dropped.
     int accept(const uint8_t* msg, int length);
     // The UDP receive thread's filter before accept(): sender, size (1168 or 644), magic.
     int accept_datagram(const uint8_t* data, int length, uint32_t sender_addr);

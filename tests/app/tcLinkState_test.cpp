@@ -519,6 +519,9 @@ TEST_F(LinkStateTest, IndicatorAndDialogInEachStateAndTheStaleLook) {
     EXPECT_GT(c.red(), 150) << c.name().toStdString();
     EXPECT_GT(c.green(), 90) << c.name().toStdString();
     EXPECT_LT(c.blue(), c.green() - 40) << c.name().toStdString();
+    // Processor values refuse edits; the application's own option does not.
+    EXPECT_TRUE(w.ap_bench()->refuse_edit(w.ap_bench()->find_object("AGC_DRIVE_KNOB")));
+    EXPECT_FALSE(w.ap_bench()->refuse_edit(w.ap_bench()->find_object("SYS_TIMEOUT_KNOB")));
     // The same knob, the same value: dimmed while stale.
     EXPECT_LT(brightness(amber, knob), 0.8 * brightness(green, knob));
 
