@@ -11,12 +11,15 @@
 #include "tcDeviceList.h"
 #include "tcDevicesDlg.h"
 #include "tcEditOptions.h"
+#include "tcEditUndo.h"
 #include "tcFilePathsDlg.h"
 #include "tcGSVmap.h"
 #include "tcGUIBenchObject.h"
 #include "tcGlobals.h"
+#include "tcGuiGuiIface.h"
 #include "tcGuiMeter.h"
 #include "tcGuiScaleDlg.h"
+#include "tcLinkHealth.h"
 #include "tcLiveSettings.h"
 #include "tcLiveSettingsDirty.h"
 #include "tcMeterRecv.h"
@@ -25,6 +28,7 @@
 #include "tcSgMaps.h"
 #include "tcSplash.h"
 #include "tcThread.h"
+#include "tcTick.h"
 #include "tcTouchy.h"
 #include "tcVStyle.h"
 #include "tcVersion.h"
@@ -59,6 +63,11 @@ uint32_t read_u32(const uint8_t* p) {
 tcApWidget::tcApWidget(QWidget* parent) : tcGQGuiWidget(new tcAP3Bench, parent) {
     take_bench();
     m_bench = static_cast<tcAP3Bench*>(bench());
+    m_clock = &tc_tick_ms;
+    m_health = std::make_unique<tcLinkHealth>();
+    // Nothing is known until the processor answers: values and meters start stale.
+    m_bench->set_stale(true, true);
+    m_bench->set_edit_refused_hook([this] { slot_edit_refused(); });
     // The meters strip draws up to eight bars per meter.
     tcGuiMeter::set_max_chans(8);
     tcTouchy::set_colour_source(m_bench);
@@ -106,16 +115,32 @@ void tcApWidget::startup(const QStringList& /*args*/) {
         m_bench->set_scale(g->options().scale_x, g->options().scale_y);
     }
     build_menu();
+    if (g && g->gsv_map()) {
+        m_undo = new tcEditUndo(*g->gsv_map(), this);
+        m_undo->set_clock([this] { return m_clock(); });
+        m_undo->door().set_guard([this] { return edits_allowed(); });
+        m_undo->door().set_refused_hook([this] { slot_edit_refused(); });
+        m_undo->add_menu_entries(m_menu);
+        connect(m_undo, &tcEditUndo::sig_changed, this, [this] {
+            if (m_main_group)
+                m_main_group->set_undo_enabled(m_undo->history().can_undo(),
+                                               m_undo->history().can_redo());
+        });
+        connect(this, &tcApWidget::sig_preset_taken, m_undo, &tcEditUndo::slot_clear);
+    }
     make_connections();
     for (int line = 1; line <= 3; ++line)
         set_status(line, m_status_text[line - 1], 0);
 
     m_meters = std::make_unique<tcMeterRecv>(m_meter_cfg);
+    m_meters->set_health(m_health.get());
     set_state(CONN_INITIAL);
 
-    if (g)
-        tcEditOptions::apply(g->options());
     if (g) {
+        tcEditOptions::apply(g->options());
+        // The Link Status dialog lists the GUIs heard on the group and the channel's figures.
+        if (!m_link_peers)
+            m_link_peers = g->gui_gui();
         m_devices = std::make_unique<tcDeviceList>(g->map_dir());
         m_devices->set_type_sink([](int type) {
             if (tcAppGlobal* gg = app_global())
@@ -364,7 +389,8 @@ tsScreenContext tcApWidget::screen_context() {
     tcAppGlobal* g = app_global();
     if (!g)
         return ctx;
-    ctx.map = g->gsv_map();
+    // Screens write through the door that refuses edits off line and records them for undo.
+    ctx.map = m_undo ? static_cast<tcGSVmapBase*>(&m_undo->door()) : g->gsv_map();
     ctx.sg = g->sg_maps_failed() ? nullptr : g->sg_maps();
     ctx.control_option = [] {
         const tcAppGlobal* gg = app_global();
@@ -459,8 +485,13 @@ void tcApWidget::create_screens(tcAP3Bench& bench) {
     // The new main screen shows the current status lines and on-line flag.
     for (int line = 1; line <= 3; ++line)
         set_status(line, m_status_text[line - 1], m_status_flag[line - 1]);
-    if (m_main_group)
+    if (m_main_group) {
         m_main_group->set_online_check(m_online);
+        m_main_group->set_link_level(link_level());
+        if (m_undo)
+            m_main_group->set_undo_enabled(m_undo->history().can_undo(),
+                                           m_undo->history().can_redo());
+    }
 }
 
 void tcApWidget::connect_bench_object(tcGUIBenchObject* obj) {
@@ -476,6 +507,11 @@ void tcApWidget::connect_bench_object(tcGUIBenchObject* obj) {
     connect(obj, &tcGUIBenchObject::sig_pos_lt, this, &tcApWidget::slot_pos_lt);
     connect(obj, &tcGUIBenchObject::sig_pos_rt, this, &tcApWidget::slot_pos_rt);
     connect(obj, &tcGUIBenchObject::sig_pset_dlg, this, &tcApWidget::slot_preset_dlg);
+    connect(obj, &tcGUIBenchObject::sig_link_status, this, &tcApWidget::slot_link_status);
+    if (m_undo) {
+        connect(obj, &tcGUIBenchObject::sig_undo, m_undo, &tcEditUndo::slot_undo);
+        connect(obj, &tcGUIBenchObject::sig_redo, m_undo, &tcEditUndo::slot_redo);
+    }
 }
 
 tcControlGroupMain* tcApWidget::main_group() const {
@@ -517,6 +553,8 @@ void tcApWidget::set_state(int state) {
     if (m_state == state)
         return;
     m_state = state;
+    m_state_since = m_clock();
+    update_stale();
     emit sig_state_changed(state);
 }
 
@@ -565,6 +603,13 @@ void tcApWidget::create_iface() {
     tcApIfaceN8* i = m_iface.get();
     i->set_meter_receiver(m_meters.get());
     i->set_preset_waits(m_transfer.get());
+    i->set_link_health(m_health.get());
+    if (m_undo) {
+        tcEditUndo* undo = m_undo;
+        i->set_values_reported_handler([undo](const std::vector<uint16_t>& ids, bool global) {
+            undo->values_reported(ids, global);
+        });
+    }
     const auto q = Qt::QueuedConnection;
     connect(i, &tcApIface::sig_connect_accepted, this, &tcApWidget::sig_connect_accepted, q);
     connect(i, &tcApIface::sig_connect_rejected, this, &tcApWidget::sig_connect_rejected, q);
@@ -574,6 +619,7 @@ void tcApWidget::create_iface() {
     connect(i, &tcApIface::sig_netinfo_changed, this, &tcApWidget::sig_recv_fpguiinfo, q);
     // A settings report is the moment the modified flag can change.
     connect(i, &tcApIface::sig_crc_check, this, &tcApWidget::slot_crc_check, q);
+    connect(i, &tcApIface::sig_processor_answered, this, &tcApWidget::slot_processor_answered, q);
     connect(
         i, &tcApIface::sig_recv_version, this,
         [this] {
@@ -630,17 +676,33 @@ void tcApWidget::slot_connecting() {
 void tcApWidget::slot_connect() {
     if (!m_iface)
         return;
+    // A TCP connection alone proves nothing: "Online" waits for the processor's answer.
+    m_tcp_up = true;
+    m_tcp_since = m_clock();
+    m_answered = false;
+    m_refused = false;
+    m_health->connection_up(m_clock());
     m_iface->send_events_request();
     clear_version();
     // The co-processor MAC was cleared on the interface's thread when the link came up; doing
     // it here, queued, could wipe the one its network data has brought in meanwhile.
     emit sig_recv_version();
-    emit sig_connect_accepted();
+}
+
+void tcApWidget::slot_processor_answered() {
+    // An answer while access is refused or being asked for is no grant.
+    if (!m_iface || m_answered || m_refused || m_state == CONN_PENDING)
+        return;
+    slot_connect_accepted();
 }
 
 void tcApWidget::slot_connect_accepted() {
     if (!m_iface)
         return;
+    m_answered = true;
+    m_refused = false;
+    m_health->connection_up(m_clock());
+    m_health->meters_requested(m_clock());
     set_status(1, "Online", 0);
     set_state(CONN_ONLINE);
     emit sig_send_gui_id();
@@ -648,6 +710,10 @@ void tcApWidget::slot_connect_accepted() {
 }
 
 void tcApWidget::slot_disconnect() {
+    if (m_tcp_up)
+        m_tcp_since = m_clock();
+    m_tcp_up = false;
+    m_answered = false;
     clear_version();
     if (tcAppGlobal* g = app_global())
         g->clear_preset_summaries();
@@ -665,6 +731,7 @@ void tcApWidget::slot_iface_connCB_post() {}
 void tcApWidget::slot_connect_rejected() {
     if (!m_iface)
         return;
+    m_refused = true;
     quint32 crc = 0;
     if (!touchy_password(this, "Login Password", crc)) {
         apply_online(false);
@@ -688,17 +755,21 @@ void tcApWidget::slot_send_gui_id() {
 }
 
 void tcApWidget::slot_request_meters() {
-    if (m_iface && m_meters)
+    if (!m_iface || !m_meters)
+        return;
+    // The processor sends its datagrams to the meter port; without it, over the connection.
+    if (meters_over_tcp())
+        m_iface->send_meters_tcp_request(m_meters->next_request());
+    else
         m_iface->send_meters_request(m_meters->next_request());
 }
 
 // --- timers -------------------------------------------------------------------------------
 
 void tcApWidget::slot_meter_timer() {
-    if (m_state != CONN_ONLINE || !m_meters)
-        return;
-    if (m_meters->take(m_meter_buf.data()) == 0)
+    if (m_state == CONN_ONLINE && m_meters && m_meters->take(m_meter_buf.data()) == 0)
         process_meters(m_meter_buf.data(), int(m_meter_buf.size()));
+    watch_link();
 }
 
 void tcApWidget::process_meters(const uint8_t* msg, int length) {
@@ -722,8 +793,12 @@ void tcApWidget::slot_animate_timer() {
 }
 
 void tcApWidget::slot_ping_timer() {
-    if (m_iface)
+    if (m_iface) {
         m_iface->send_ping();
+        // Pings are not answered: a version request keeps the round trip current.
+        if (m_state == CONN_ONLINE)
+            m_iface->send_version_request();
+    }
 }
 
 void tcApWidget::slot_crc_check() {

@@ -12,6 +12,7 @@
 #include "tcApMessages.h"
 #include "tcFilePathsDlg.h"
 #include "tcGQGuiWidget.h"
+#include "tcLinkStatusDlg.h"
 #include "tcMeterRecv.h"
 #include "tcPresetGrabber.h"
 #include "tsPresetContext.h"
@@ -32,9 +33,12 @@ class tcAP3Bench;
 class tcApIfaceN8;
 class tcControlGroupMain;
 class tcDeviceList;
+class tcEditUndo;
 class tcGUIBenchObject;
 class tcPresetTakeDlg;
 class CPresetsDlg;
+class tcLinkHealth;
+class tcLinkPeers;
 struct tsDevice;
 
 class tcApWidget : public tcGQGuiWidget {
@@ -49,6 +53,8 @@ public:
         CONN_PENDING = 2,
         CONN_ONLINE = 3,
         CONN_OFFLINE = 4,
+        // Connected, but the processor has said nothing for tcLinkHealth::NO_REPLY_MS.
+        CONN_NO_REPLY = 5,
     };
     static constexpr int METER_MS = 101;
     static constexpr int ANIMATE_MS = 100;
@@ -65,6 +71,10 @@ public:
     // The port the next interface connects to: the override, else the selected device's.
     uint16_t coproc_port() const;
     void set_meter_config(const tcMeterRecv::tsConfig& config) { m_meter_cfg = config; }
+    // The clock (ms) the link watch and the edit history read; tests step their own.
+    void set_clock(std::function<uint32_t()> clock);
+    // The GUI-to-GUI peers the Link Status dialog lists (not owned; null: none).
+    void set_link_peers(const tcLinkPeers* peers) { m_link_peers = peers; }
 
     // Start-up: device options of the command line, title, menus, connections, status lines,
     // meter receiver, device selection, timers; queues the on-line start.
@@ -97,6 +107,18 @@ public:
     const tcApMessages::tsVersionInfo& version_info() const { return m_version; }
     // Number of meter messages handed to the screens; for tests and measurements.
     uint64_t meter_messages() const { return m_meter_count; }
+    // --- link health, stale data, undo ------------------------------------------------------
+    tcLinkHealth* link_health() const { return m_health.get(); }
+    tcEditUndo* edit_undo() const { return m_undo; }
+    // Fully on line: the processor answered and is not silent. Edits are taken only then.
+    bool edits_allowed() const { return m_state == CONN_ONLINE; }
+    bool meters_stalled() const { return m_meters_stalled; }
+    // Whether the meters come over the TCP connection (the UDP port could not be had).
+    bool meters_over_tcp() const;
+    // What the link indicator and the Link Status dialog show now.
+    tsLinkStatusView link_view() const;
+    // The Link Status dialog while it is open (tests), else null.
+    tcLinkStatusDlg* link_status_dialog() const { return m_link_dlg; }
 
     // --- presets (tcApWidgetPresets.cpp) ----------------------------------------------------
     // The slot "Save..." proposes: the first slot not in use, else the first not locked; −1
@@ -139,7 +161,8 @@ signals:
     void sig_set_analysis(int type, int dirty_src);
     void sig_focus_cgroup();
     void sig_focus_none();
-    // A preset take was sent to the processor: the running settings were replaced.
+    // A preset take was sent to the processor: the running settings were replaced (the undo
+    // history is cleared).
     void sig_preset_taken();
     // The connection state changed (tests and the status displays follow it).
     void sig_state_changed(int state);
@@ -186,6 +209,11 @@ public slots:
     void slot_sgmap_version_update(int channel, int version);
     void slot_set_analysis(int type, int dirty_src);
     void slot_show_folder_paths();
+    void slot_processor_answered();
+    // Opens "Link Status" (non-modal; a second call raises it).
+    void slot_link_status();
+    // An edit was refused because the processor is not fully on line.
+    void slot_edit_refused();
 
 public:
     // The rows of the file paths dialog.
@@ -222,6 +250,10 @@ private:
     void clear_version();
     void stop_timers();
     void log_skin(const QString& line) const;
+    // Every meter tick: silence, stalled meters, the indicator and the stale look.
+    void watch_link();
+    void update_stale();
+    int link_level() const;
 
     tcAP3Bench* m_bench = nullptr; // owned through tcGQGuiWidget::take_bench()
     std::unique_ptr<tcApIfaceN8> m_iface;
@@ -250,6 +282,21 @@ private:
     bool m_skin_from_file = true;
     std::array<uint8_t, 1168> m_meter_buf{};
     uint64_t m_meter_count = 0;
+
+    std::function<uint32_t()> m_clock;
+    std::unique_ptr<tcLinkHealth> m_health;
+    tcEditUndo* m_undo = nullptr; // child object
+    const tcLinkPeers* m_link_peers = nullptr;
+    QPointer<tcLinkStatusDlg> m_link_dlg;
+    bool m_tcp_up = false;
+    bool m_answered = false; // the processor answered on this connection
+    bool m_refused = false;  // access was refused on this connection
+    bool m_meters_stalled = true;
+    bool m_notice = false; // the edit-refused notice is on status line 3
+    QString m_notice_saved;
+    int m_notice_saved_flag = 0;
+    uint32_t m_state_since = 0;
+    uint32_t m_tcp_since = 0;
 };
 
 class AP3Widget : public tcApWidget {

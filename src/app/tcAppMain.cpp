@@ -151,6 +151,13 @@ void schedule_screenshot(tcApWidget* window, const tsShotPlan& plan) {
             if (plan.wait_online)
                 ok = render_preset_dialogs(window, plan.path) && ok;
             ok = window->render_dialogs(plan.path) && ok;
+            // The Link Status dialog as the link stands.
+            window->slot_link_status();
+            if (tcLinkStatusDlg* dlg = window->link_status_dialog()) {
+                QCoreApplication::processEvents();
+                ok = dlg->grab().save(QDir(plan.path).filePath("link_status.png"), "PNG") && ok;
+                dlg->close();
+            }
         }
         qApp->exit(ok ? 0 : 1);
     });

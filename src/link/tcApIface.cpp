@@ -1,11 +1,13 @@
 #include "tcApIface.h"
 
 #include "tcGlobals.h"
+#include "tcLinkHealth.h"
 #include "tcLiveSettings.h"
 #include "tcLiveSettingsDirty.h"
 #include "tcMeterRecv.h"
 #include "tcPrintHooks.h"
 #include "tcSettings.h"
+#include "tcTick.h"
 
 #include <cstdio>
 #include <cstring>
@@ -58,6 +60,31 @@ void tcApIface::set_meter_receiver(tcMeterRecv* meters) {
     m_meters.store(meters);
 }
 
+void tcApIface::set_values_reported_handler(tfValuesReported handler) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_values_reported = std::move(handler);
+}
+
+void tcApIface::answered() {
+    if (!m_answered.exchange(true))
+        emit sig_processor_answered();
+}
+
+void tcApIface::report_values(const tsGenericMsg& msg, int ofs, int count, bool global) {
+    tfValuesReported handler;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        handler = m_values_reported;
+    }
+    if (!handler || count <= 0)
+        return;
+    std::vector<uint16_t> ids;
+    ids.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        ids.push_back(msg.get_u16(ofs + 8 * i));
+    handler(ids, global);
+}
+
 msgs::tsVersionInfo tcApIface::version_info() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_version;
@@ -85,6 +112,9 @@ int tcApIface::tcp_connect_func(tsTcpConn* conn) {
         return 0;
     m_host.clear_preset_summaries();
     m_connected.store(true);
+    m_answered.store(false);
+    if (tcLinkHealth* h = m_health.load())
+        h->tcp_connected();
     m_host.coproc_connected(true);
     emit sig_coproc_connect(true);
     tc_printf(PRINT_INFO, SRC, "tcApIface::tcp_connect_func  conn=%d", conn->index);
@@ -102,6 +132,8 @@ void tcApIface::tcp_disconn_func(tsTcpConn* conn, const char* reason) {
     if (shutting_down())
         return;
     m_connected.store(false);
+    if (tcLinkHealth* h = m_health.load())
+        h->tcp_disconnected(reason);
     m_host.coproc_connected(false);
     emit sig_coproc_connect(false);
     m_host.clear_preset_summaries();
@@ -114,6 +146,8 @@ void tcApIface::tcp_disconn_func(tsTcpConn* conn, const char* reason) {
 }
 
 int tcApIface::tcp_rx_func(tsTcpConn*, const uint8_t* data, int length) {
+    if (tcLinkHealth* h = m_health.load())
+        h->bytes_in(length);
     m_parser.feed(data, size_t(length));
     return 0;
 }
@@ -123,6 +157,8 @@ int tcApIface::tcp_rx_func(tsTcpConn*, const uint8_t* data, int length) {
 void tcApIface::dispatch(int, const tsGenericMsg& msg) {
     if (shutting_down())
         return;
+    if (tcLinkHealth* h = m_health.load())
+        h->frame_in();
     switch (msg.msg_id()) {
     case msgs::MSG_NONE:
     case msgs::MSG_PING:
@@ -219,6 +255,9 @@ void tcApIface::process_version_reply(const tsGenericMsg& msg) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_version = v;
     }
+    if (tcLinkHealth* h = m_health.load())
+        h->probe_answered(tc_tick_ms());
+    answered();
     emit sig_recv_version();
 }
 
@@ -228,6 +267,8 @@ void tcApIface::process_globals(const tsGenericMsg& msg) {
         return;
     const msgs::tsGlobalsMsg m = msgs::parse_globals(msg);
     msgs::apply_entries(msg, msgs::GLOBALS_ENTRIES_OFS, m.entries, *g, SRC_PROCESSOR);
+    answered();
+    report_values(msg, msgs::GLOBALS_ENTRIES_OFS, m.entries, true);
 }
 
 void tcApIface::process_settings(const tsGenericMsg& msg) {
@@ -241,11 +282,14 @@ void tcApIface::process_settings(const tsGenericMsg& msg) {
         return;
     // Source 3: the screens refresh, nothing goes back to the processor.
     msgs::apply_entries(msg, msgs::SETTINGS_ENTRIES_OFS, m.entries, *rec, SRC_PROCESSOR);
+    answered();
+    report_values(msg, msgs::SETTINGS_ENTRIES_OFS, m.entries, false);
 }
 
 void tcApIface::process_settings_info(const tsGenericMsg& msg) {
     tc_printf(PRINT_DEBUG, SRC, "RX MSGID: %04X  settings info\n", msg.msg_id());
     const msgs::tsSettingsInfoMsg m = msgs::parse_settings_info(msg);
+    answered();
     tcLiveSettings* live = m_host.live_settings();
     if (!live || live->set_summary(m.channel, m.summary) != 0)
         return; // another channel, or the summary we already hold
@@ -373,7 +417,12 @@ void tcApIface::process_rds_pkts(const tsGenericMsg& msg) {
 // ---- senders ----
 
 int tcApIface::send_generic(const tsGenericMsg& msg, int length) {
-    return m_sender.send_generic(msg, length);
+    const int r = m_sender.send_generic(msg, length);
+    if (r == 0 && is_connected()) {
+        if (tcLinkHealth* h = m_health.load())
+            h->frame_out(length);
+    }
+    return r;
 }
 
 int tcApIface::send_open_iface(const char* product) {
@@ -383,7 +432,13 @@ int tcApIface::send_open_iface(const char* product) {
 
 int tcApIface::send_version_request() {
     tsGenericMsg msg;
-    return send_generic(msg, msgs::build_version_request(msg));
+    const int r = send_generic(msg, msgs::build_version_request(msg));
+    // The reply times the round trip.
+    if (r == 0 && is_connected()) {
+        if (tcLinkHealth* h = m_health.load())
+            h->probe_sent(tc_tick_ms());
+    }
+    return r;
 }
 
 int tcApIface::send_access_request(uint32_t password) {
@@ -409,6 +464,11 @@ int tcApIface::send_gui_id() {
 int tcApIface::send_meters_request(uint16_t counter) {
     tsGenericMsg msg;
     return send_generic(msg, msgs::build_meters_request(msg, counter));
+}
+
+int tcApIface::send_meters_tcp_request(uint16_t counter) {
+    tsGenericMsg msg;
+    return send_generic(msg, msgs::build_meters_tcp_request(msg, counter));
 }
 
 int tcApIface::send_meters_ack() {

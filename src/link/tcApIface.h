@@ -32,6 +32,7 @@
 #include <mutex>
 #include <vector>
 
+class tcLinkHealth;
 class tcMeterRecv;
 class tcSettings;
 
@@ -87,6 +88,13 @@ public:
     void set_preset_waits(tcPresetWaits* waits) { m_waits.store(waits); }
     // The meter receiver gets the payload of meters frames and the processor's address.
     void set_meter_receiver(tcMeterRecv* meters);
+    // Where bytes, frames, connects and round trips are counted (may be null; must outlive
+    // the interface).
+    void set_link_health(tcLinkHealth* health) { m_health.store(health); }
+    // Told (on the receive thread) the ids of the values each settings or globals frame from
+    // the processor carried, after they were applied; global is true for globals frames.
+    using tfValuesReported = std::function<void(const std::vector<uint16_t>& ids, bool global)>;
+    void set_values_reported_handler(tfValuesReported handler);
 
     // The processor's last version reply (zero before the first).
     tcApMessages::tsVersionInfo version_info() const;
@@ -100,6 +108,8 @@ public:
     int send_ping();
     int send_gui_id();
     int send_meters_request(uint16_t counter);
+    // Asks for the meter messages as meters frames on this connection.
+    int send_meters_tcp_request(uint16_t counter);
     int send_meters_ack();
     int send_clock_set(const tcApMessages::tsClockSet& clock);
     int send_events_request();
@@ -135,6 +145,9 @@ public:
 
 signals:
     void sig_coproc_connect(bool up);
+    // The processor answered on this connection (its version reply or one of its reports):
+    // once per connection.
+    void sig_processor_answered();
     void sig_openiface_error(QString text);
     void sig_connect_accepted();
     void sig_connect_rejected();
@@ -189,10 +202,15 @@ private:
     std::atomic<uint32_t> m_incorrect_timeout_ms{INCORRECT_DEVICE_TIMEOUT_MS};
     std::atomic<tcPresetWaits*> m_waits{nullptr};
     std::atomic<tcMeterRecv*> m_meters{nullptr};
+    std::atomic<tcLinkHealth*> m_health{nullptr};
+    std::atomic<bool> m_answered{false};
+    void answered();
+    void report_values(const tcIddApGui::tsGenericMsg& msg, int ofs, int count, bool global);
 
     mutable std::mutex m_mutex; // guards the hand-off functions and the version record
     tfSoftwareAck m_software_ack;
     tfEventsEmpty m_events_empty;
     tfEventEntry m_event_entry;
+    tfValuesReported m_values_reported;
     tcApMessages::tsVersionInfo m_version;
 };

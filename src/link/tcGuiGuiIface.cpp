@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 using namespace iddGuiGui;
@@ -360,6 +361,33 @@ tsGuiGuiHealth tcGuiGuiIface::health() const {
     h.filtered = m_filtered.load(std::memory_order_relaxed);
     h.accepted = m_accepted.load(std::memory_order_relaxed);
     return h;
+}
+
+std::vector<tsLinkPeerSeen> tcGuiGuiIface::peers_heard() const {
+    std::vector<tsLinkPeerSeen> out;
+    for (const tsGuiGuiPeer& p : peers()) {
+        char name[80];
+        std::snprintf(name, sizeof name, "%u.%u.%u.%u (process %u, %llu datagrams)",
+                      unsigned(p.address >> 24), unsigned((p.address >> 16) & 0xFF),
+                      unsigned((p.address >> 8) & 0xFF), unsigned(p.address & 0xFF),
+                      unsigned(p.pid), static_cast<unsigned long long>(p.datagrams));
+        out.push_back({name, p.age_ms});
+    }
+    return out;
+}
+
+std::string tcGuiGuiIface::channel_figures() const {
+    const tsGuiGuiHealth h = health();
+    if (!h.open)
+        return "not open";
+    char text[160];
+    std::snprintf(text, sizeof text, "%llu in, %llu out, %llu bad, %llu filtered, %llu errors",
+                  static_cast<unsigned long long>(h.datagrams_in),
+                  static_cast<unsigned long long>(h.datagrams_out),
+                  static_cast<unsigned long long>(h.bad),
+                  static_cast<unsigned long long>(h.filtered),
+                  static_cast<unsigned long long>(h.send_errors + h.receive_errors));
+    return text;
 }
 
 std::vector<tsGuiGuiPeer> tcGuiGuiIface::peers() const {

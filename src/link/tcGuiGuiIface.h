@@ -16,6 +16,7 @@
 //   for longer than one small copy; any thread.
 
 #include "iddGuiGui.h"
+#include "tcLinkPeers.h"
 #include "tcUdpMcast.h"
 
 #include <QMetaType>
@@ -50,7 +51,7 @@ struct tsGuiGuiPeer {
     uint64_t datagrams = 0;
 };
 
-class tcGuiGuiIface : public QObject, public tcUdpMcast {
+class tcGuiGuiIface : public QObject, public tcUdpMcast, public tcLinkPeers {
     Q_OBJECT
 public:
     static constexpr int NAG_PERIOD_MS = 1000;
@@ -99,6 +100,9 @@ public:
 
     tsGuiGuiHealth health() const;
     std::vector<tsGuiGuiPeer> peers() const;
+    // What the link status view shows of the channel (tcLinkPeers).
+    std::vector<tsLinkPeerSeen> peers_heard() const override;
+    std::string channel_figures() const override;
     // True while a network reminder waits for the next timer tick.
     bool reminder_pending() const { return m_nag_pending.load(); }
 

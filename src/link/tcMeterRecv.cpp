@@ -1,5 +1,7 @@
 #include "tcMeterRecv.h"
 
+#include "tcLinkHealth.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -96,11 +98,25 @@ uint16_t tcMeterRecv::next_request() {
     return uint16_t(m_request.fetch_add(1) + 1);
 }
 
+void tcMeterRecv::count_drop(int why) {
+    m_dropped.fetch_add(1);
+    if (tcLinkHealth* h = m_health.load())
+        h->meter_dropped(tcLinkHealth::teDrop(why));
+}
+
 int tcMeterRecv::accept(const uint8_t* msg, int length) {
+    return accept_from(msg, length, true);
+}
+
+int tcMeterRecv::accept_from(const uint8_t* msg, int length, bool via_tcp) {
     // Without the fixed part there is no analysis length to trust and no meters to show.
     if (!msg || length < FIXED_PART || std::memcmp(msg, MAGIC, MAGIC_LEN) != 0 ||
-        msg[OFS_VERSION] != FORMAT_VERSION || msg[OFS_TAG] != uint8_t(m_request.load())) {
-        m_dropped.fetch_add(1);
+        msg[OFS_VERSION] != FORMAT_VERSION) {
+        count_drop(tcLinkHealth::DROP_OTHER);
+        return -1;
+    }
+    if (msg[OFS_TAG] != uint8_t(m_request.load())) {
+        count_drop(tcLinkHealth::DROP_TAG);
         return -1;
     }
     const int analysis_len = msg[OFS_ANALYSIS_LEN] | (msg[OFS_ANALYSIS_LEN + 1] << 8);
@@ -111,8 +127,10 @@ int tcMeterRecv::accept(const uint8_t* msg, int length) {
         tcMutexLocker guard(m_lock);
         copy_bytes(m_handover, msg, size_t(n));
         m_new = true;
-        ++m_accepted;
     }
+    m_accepted_total.fetch_add(1);
+    if (tcLinkHealth* h = m_health.load())
+        h->meter_accepted(via_tcp);
     if (m_notify)
         m_notify(m_user);
     return 0;
@@ -120,18 +138,16 @@ int tcMeterRecv::accept(const uint8_t* msg, int length) {
 
 int tcMeterRecv::accept_datagram(const uint8_t* data, int length, uint32_t sender_addr) {
     const uint32_t processor = m_processor_addr.load();
-    if (processor == 0 || sender_addr != processor ||
-        (length != MSG_SIZE && length != SHORT_MSG_SIZE) || !data ||
-        std::memcmp(data, MAGIC, MAGIC_LEN) != 0) {
-        m_dropped.fetch_add(1);
+    if (processor == 0 || sender_addr != processor) {
+        count_drop(tcLinkHealth::DROP_SENDER);
         return -1;
     }
-    return accept(data, length);
-}
-
-uint64_t tcMeterRecv::accepted_count() {
-    tcMutexLocker guard(m_lock);
-    return m_accepted;
+    if ((length != MSG_SIZE && length != SHORT_MSG_SIZE) || !data ||
+        std::memcmp(data, MAGIC, MAGIC_LEN) != 0) {
+        count_drop(tcLinkHealth::DROP_OTHER);
+        return -1;
+    }
+    return accept_from(data, length, false);
 }
 
 int tcMeterRecv::take(uint8_t* dest) {
@@ -167,7 +183,7 @@ void tcMeterRecv::rx_loop() {
         // A datagram larger than a message would arrive cut to 1168 bytes and pass the size
         // check; refuse it instead.
         if (mh.msg_flags & MSG_TRUNC) {
-            m_dropped.fetch_add(1);
+            count_drop(tcLinkHealth::DROP_OTHER);
             continue;
         }
         accept_datagram(buf, int(got), ntohl(from.sin_addr.s_addr));

@@ -17,8 +17,13 @@
 #include <atomic>
 #include <cstdint>
 
+class tcLinkHealth;
+
 class tcMeterRecv {
 public:
+    // The port the processor sends its meter datagrams to; a receiver bound elsewhere asks for
+    // meters over TCP instead.
+    static constexpr uint16_t PROCESSOR_PORT = 60001;
     static constexpr int MSG_SIZE = 1168;      // a full message, also the hand-over size
     static constexpr int SHORT_MSG_SIZE = 644; // the other datagram size that is accepted
     static constexpr int FIXED_PART = 144;     // everything before the analysis block
@@ -58,10 +63,14 @@ public:
     void set_processor_address(uint32_t addr) { m_processor_addr.store(addr); }
     uint32_t processor_address() const { return m_processor_addr.load(); }
 
-    // A meter message from either path (for TCP: the payload at +8 of the meters frame).
-    // Checks magic, version and request tag; copies the fixed part and as much of the
-    // analysis block as both the message and the hand-over buffer hold. 0 when accepted,
-    // -1 when dropped.
+    // Where accepted and dropped messages are counted (may be null; must outlive this object
+    // or be reset first). Any thread.
+    void set_health(tcLinkHealth* health) { m_health.store(health); }
+
+    // A meter message from the TCP path (the payload at +8 of the meters frame); datagrams
+    // come through accept_datagram(), which ends here too. Checks magic, version and tag; copies
+    // the fixed part and as much of the analysis block as both the message and the hand-over buffer
+    // hold. 0 when accepted, -1 when dropped.
     int accept(const uint8_t* msg, int length);
     // The UDP receive thread's filter before accept(): sender, size (1168 or 644), magic.
     int accept_datagram(const uint8_t* data, int length, uint32_t sender_addr);
@@ -73,7 +82,7 @@ public:
     // Ends the receive thread and closes the socket. Idempotent.
     void stop();
 
-    uint64_t accepted_count();
+    uint64_t accepted_count() const { return m_accepted_total.load(); }
     uint64_t dropped_count() const { return m_dropped.load(); }
 
 private:
@@ -92,6 +101,8 @@ private:
 
     void open_socket();
     void rx_loop();
+    int accept_from(const uint8_t* msg, int length, bool via_tcp);
+    void count_drop(int why);
 
     tsConfig m_config;
     tfNotify m_notify;
@@ -103,10 +114,11 @@ private:
     std::atomic<uint32_t> m_request{0};
     std::atomic<uint32_t> m_processor_addr{0};
     std::atomic<uint64_t> m_dropped{0};
+    std::atomic<uint64_t> m_accepted_total{0};
+    std::atomic<tcLinkHealth*> m_health{nullptr};
     tcMeterThrd* m_thread = nullptr;
 
-    tcMutex m_lock; // guards the three below
+    tcMutex m_lock; // guards the two below
     uint8_t m_handover[MSG_SIZE] = {};
     bool m_new = false;
-    uint64_t m_accepted = 0;
 };

@@ -37,6 +37,9 @@ const tsCtrlName k_names[] = {
     {M::STAT_DEVICE_DSPY, "STAT_DEVICE_DSPY"},
     {M::STAT_PRESET_DSPY, "STAT_PRESET_DSPY"},
     {M::ONLINE_CHK, "ONLINE_CHK"},
+    {M::LINK_STATUS_BTN, "LINK_STATUS_BTN"},
+    {M::UNDO_BTN, "UNDO_BTN"},
+    {M::REDO_BTN, "REDO_BTN"},
     {0, nullptr},
 };
 
@@ -56,7 +59,10 @@ enum teAction {
     ACT_SAVE,
     ACT_TAKE,
     ACT_PRESETS,
-    ACT_DEVICES
+    ACT_DEVICES,
+    ACT_LINK,
+    ACT_UNDO,
+    ACT_REDO
 };
 
 struct tsButton {
@@ -88,6 +94,9 @@ const tsButton k_buttons[] = {
     {M::PRESETS_BTN, ACCESS_PROCESSING, ACT_PRESETS, 0},
     {M::SCHEDULER_BTN, ACCESS_PROCESSING, ACT_SCREEN, 12},
     {M::DEVICES_BTN, ACCESS_NONE, ACT_DEVICES, 0},
+    {M::LINK_STATUS_BTN, ACCESS_NONE, ACT_LINK, 0},
+    {M::UNDO_BTN, ACCESS_PROCESSING, ACT_UNDO, 0},
+    {M::REDO_BTN, ACCESS_PROCESSING, ACT_REDO, 0},
 };
 
 // Navigation buttons by screen number.
@@ -122,6 +131,31 @@ void tcControlGroupMain::setup() {
         if (o->type() == GUI_DISPLAY)
             static_cast<tcGuiDisplay*>(o)->set_elide(tcGuiDisplay::ELIDE_START);
     }
+    // What tells the link state stays live whatever the link does.
+    for (int id :
+         {int(STAT_ONLINE_DSPY), int(STAT_DEVICE_DSPY), int(ONLINE_CHK), int(LINK_STATUS_BTN)}) {
+        for (tcGuiObject* o : objects_of(id))
+            o->set_always_live(true);
+    }
+    set_link_level(0);
+    set_undo_enabled(false, false);
+}
+
+void tcControlGroupMain::set_link_level(int level) {
+    set_state(LINK_STATUS_BTN, level);
+}
+
+void tcControlGroupMain::set_preset_line_live(bool on) {
+    for (tcGuiObject* o : objects_of(STAT_PRESET_DSPY)) {
+        o->set_always_live(on);
+        o->repaint();
+    }
+}
+
+void tcControlGroupMain::set_undo_enabled(bool undo, bool redo) {
+    // State 3 is the buttons' greyed face.
+    set_state(UNDO_BTN, undo ? 0 : 3);
+    set_state(REDO_BTN, redo ? 0 : 3);
 }
 
 void tcControlGroupMain::set_device_text(const QString& text) {
@@ -193,6 +227,15 @@ void tcControlGroupMain::button_push_callback(int id, QPoint point) {
         case ACT_DEVICES:
             emit sig_device_dlg();
             break;
+        case ACT_LINK:
+            emit sig_link_status();
+            break;
+        case ACT_UNDO:
+            emit sig_undo();
+            break;
+        case ACT_REDO:
+            emit sig_redo();
+            break;
         }
         return;
     }
@@ -201,6 +244,8 @@ void tcControlGroupMain::button_push_callback(int id, QPoint point) {
 void tcControlGroupMain::display_click_callback(int id) {
     if (id == STAT_DEVICE_DSPY)
         emit sig_device_dlg();
+    else if (id == STAT_ONLINE_DSPY)
+        emit sig_link_status();
 }
 
 void tcControlGroupMain::check_value_changed(int id, int state) {

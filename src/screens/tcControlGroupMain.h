@@ -38,6 +38,9 @@ public:
         STAT_DEVICE_DSPY,
         STAT_PRESET_DSPY,
         ONLINE_CHK, // 1329
+        LINK_STATUS_BTN = 1990,
+        UNDO_BTN,
+        REDO_BTN,
     };
     // The global whose change selects the analysis view.
     static constexpr uint16_t GLOBAL_ANALYSIS = 517;
@@ -53,6 +56,12 @@ public:
     void set_preset_text(const QString& text, int state);
     // Shows the on-line state without storing the option or emitting sig_online.
     void set_online_check(bool on);
+    // The link indicator: 0 red (off line), 1 green (on line, meters fresh), 2 amber.
+    void set_link_level(int level);
+    // While a notice is shown on the preset line it stays readable even if values are stale.
+    void set_preset_line_live(bool on);
+    // Undo and redo buttons follow the history.
+    void set_undo_enabled(bool undo, bool redo);
 
     // Lights the navigation button of screen n and unlights the others.
     void light_nav(int screen);

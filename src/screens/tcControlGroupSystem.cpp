@@ -1,5 +1,6 @@
 #include "tcControlGroupSystem.h"
 
+#include "tcGuiObject.h"
 #include "tcTouchy.h"
 
 #include <QColor>
@@ -123,6 +124,11 @@ tcControlGroupSystem::tcControlGroupSystem(tcAP3Bench& bench, const tsScreenCont
 void tcControlGroupSystem::setup() {
     set_tables(static_tables());
     bind_controls();
+    // The preview time-out is this application's own option: usable whatever the link does.
+    for (int id : {int(SYS_TIMEOUT_KNOB), int(SYS_TIMEOUT_DSPY)}) {
+        for (tcGuiObject* o : objects_of(id))
+            o->set_always_live(true);
+    }
     bench_reset();
 }
 

@@ -486,8 +486,17 @@ void tcGUIBenchObject::paint(QPainter& p, const QRect& rect) {
     const std::vector<tcGuiObject*>& near = m_bench.objects_near(rect);
     for (size_t i = 0; i < near.size(); ++i) {
         tcGuiObject* o = near[i];
-        if (owns(o) && o->visible() && !o->decorates() && o->intersects(rect))
+        if (!owns(o) || !o->visible() || o->decorates() || !o->intersects(rect))
+            continue;
+        // Data that is not known to be the processor's is drawn faded, plainly not live.
+        if (o->drawn_stale()) {
+            p.save();
+            p.setOpacity(tcGuiObject::STALE_OPACITY);
             o->paint(p);
+            p.restore();
+        } else {
+            o->paint(p);
+        }
     }
 }
 

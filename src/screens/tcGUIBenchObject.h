@@ -215,6 +215,10 @@ signals:
     void sig_ptree_change();
     void sig_set_analysis(int type, int dirty_src);
     void sig_show_analysis();
+    // The main frame's link indicator, undo and redo buttons.
+    void sig_link_status();
+    void sig_undo();
+    void sig_redo();
 
 protected:
     void set_tables(const tsCtrlTables& tables) { m_tables = tables; }

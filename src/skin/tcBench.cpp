@@ -652,7 +652,8 @@ const std::vector<tcGuiObject*>& tcBench::objects_near(const QRect& rect) const 
 
 bool tcBench::occluded(const QRect& rect) const {
     for (const tcGuiObject* o : objects_near(rect)) {
-        if (o->visible() && o->rect().contains(rect) && o->opaque_over(rect))
+        // A faded (stale) object lets the background through.
+        if (o->visible() && o->rect().contains(rect) && !o->drawn_stale() && o->opaque_over(rect))
             return true;
     }
     return false;
@@ -737,6 +738,22 @@ void tcBench::set_link_up(bool up) {
         else if (o->type() == GUI_DRMETER)
             static_cast<tcGuiMeterDynRange*>(o)->slot_coproc_connect(up);
     }
+}
+
+void tcBench::set_stale(bool values, bool meters) {
+    if (values == m_values_stale && meters == m_meters_stale)
+        return;
+    m_values_stale = values;
+    m_meters_stale = meters;
+    invalidate(QRect(QPoint(0, 0), m_size));
+}
+
+bool tcBench::refuse_edit(const tcGuiObject* o) {
+    if (!m_values_stale || !o || !o->edits_values())
+        return false;
+    if (m_edit_refused)
+        m_edit_refused();
+    return true;
 }
 
 void tcBench::objects_tick() {
@@ -962,6 +979,8 @@ tcGuiObject* tcBench::first_hit(int x, int y, bool (tcGuiObject::*accepts)() con
 bool tcBench::pointer_press(int x, int y, int flags) {
     m_last_pointer = QPoint(x, y);
     tcGuiObject* o = first_hit(x, y, &tcGuiObject::takes_pointer);
+    if (refuse_edit(o))
+        return true;
     if (o && o->press(x, y, flags)) {
         m_capture = o;
         return true;
@@ -1019,6 +1038,8 @@ bool tcBench::pointer_wheel(int steps, int flags) {
     // A pointer merely passing over a control must not change it.
     if (options().wheel_focus_only && o != m_focus_obj)
         return false;
+    if (refuse_edit(o))
+        return true;
     o->wheel(steps, flags);
     return true;
 }
@@ -1028,6 +1049,8 @@ bool tcBench::pointer_double_click(int x, int y) {
     tcGuiObject* o = first_hit(x, y, &tcGuiObject::takes_double_click);
     if (!o)
         return false;
+    if (refuse_edit(o))
+        return true;
     o->double_click(x, y);
     return true;
 }
@@ -1042,6 +1065,8 @@ void tcBench::cancel_capture() {
 int tcBench::encoder_step(int n) {
     if (!tcGuiObject::encoder_mode() || !m_focus_obj)
         return -1;
+    if (refuse_edit(m_focus_obj))
+        return 0;
     return m_focus_obj->encoder_step(n);
 }
 
@@ -1075,6 +1100,10 @@ bool tcBench::object_key(int code) {
             continue;
         const bool under = o->hit(x, y);
         if (under || (code == BKEY_ESCAPE && o->takes_escape())) {
+            if (code != BKEY_ESCAPE && refuse_edit(o)) {
+                took = true;
+                continue;
+            }
             o->key(x, y, code);
             took = true;
         }

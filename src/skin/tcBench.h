@@ -207,6 +207,18 @@ public:
     void set_link_up(bool up);
     bool link_up() const { return m_link_up; }
 
+    // Stale data: while values_stale the values, texts and tallies the objects show are not
+    // known to be the processor's (it is not fully on line), so they draw dimmed and refuse
+    // edits; while meters_stale the meters and lamps draw dimmed. Repaints on a change.
+    void set_stale(bool values, bool meters);
+    bool values_stale() const { return m_values_stale; }
+    bool meters_stale() const { return m_meters_stale; }
+    // Called when an edit is refused because the values are stale (a press, wheel, key or
+    // double click on a control that edits a value).
+    void set_edit_refused_hook(std::function<void()> hook) { m_edit_refused = std::move(hook); }
+    // Refuses input to o while the values are stale: true when refused (and reported).
+    bool refuse_edit(const tcGuiObject* o);
+
     // --- focus ----------------------------------------------------------------------------
     // The object that has the focus mark, or null. set_focus_object moves the mark.
     tcGuiObject* focus_object() const { return m_focus_obj; }
@@ -340,5 +352,8 @@ private:
     QStringList m_focus_list;
     int m_focus_index = -1;
     bool m_link_up = false;
+    bool m_values_stale = false;
+    bool m_meters_stale = false;
+    std::function<void()> m_edit_refused;
     tcGuiObject* m_focus_obj = nullptr;
 };

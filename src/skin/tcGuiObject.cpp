@@ -227,6 +227,36 @@ void tcGuiObject::paint(QPainter& p) {
     paint_decorations(p);
 }
 
+bool tcGuiObject::edits_values() const {
+    if (m_always_live)
+        return false;
+    switch (m_type) {
+    case GUI_KNOB:
+    case GUI_KNOMBO:
+    case GUI_SLIDER:
+    case GUI_COMBO:
+    case GUI_CHECKBOX:
+    case GUI_EDITBOX:
+    case GUI_EQGRAPH:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool tcGuiObject::shows_values() const {
+    return !m_always_live && (edits_values() || m_type == GUI_DISPLAY);
+}
+
+bool tcGuiObject::shows_meters() const {
+    return !m_always_live && (m_type == GUI_METER || m_type == GUI_DRMETER || m_type == GUI_LAMP);
+}
+
+bool tcGuiObject::drawn_stale() const {
+    return m_bench && ((m_bench->values_stale() && shows_values()) ||
+                       (m_bench->meters_stale() && shows_meters()));
+}
+
 void tcGuiObject::paint_decorations(QPainter& p) {
     for (tcGuiObject* d : m_decorations)
         d->paint(p);

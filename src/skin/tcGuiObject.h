@@ -231,6 +231,22 @@ public:
     void set_alignment(int align) { m_p.align = align; }
     QRect text_rect() const;
 
+    // --- stale data (the bench's flags) -----------------------------------------------------
+    // Whether input to the object edits a processor value (knobs, sliders, choices, checks,
+    // edit boxes, the equaliser graph); such input is refused while the values are stale.
+    bool edits_values() const;
+    // Whether the object shows the processor's values or texts (dimmed while they are stale)
+    // or its meters and lamps (dimmed while the meters are stale).
+    bool shows_values() const;
+    bool shows_meters() const;
+    // Objects that tell the link state itself stay live and usable whatever the flags say.
+    void set_always_live(bool on) { m_always_live = on; }
+    bool always_live() const { return m_always_live; }
+    // Whether the bench's flags say the object's data is stale: it is then drawn faded.
+    bool drawn_stale() const;
+    // The opacity an object drawn stale is painted with.
+    static constexpr double STALE_OPACITY = 0.38;
+
     // What the object draws outside its rectangle, if anything (bench coordinates).
     virtual QRect content_rect() const { return rect(); }
 
@@ -312,6 +328,7 @@ private:
     mutable QRect m_paint_rect;
     mutable bool m_paint_rect_ok = false;
     tcGuiObject* m_decorates = nullptr;
+    bool m_always_live = false;
 
     tfGuiValueHook m_on_value = nullptr;
     tfGuiClickHook m_on_click = nullptr;

@@ -322,6 +322,21 @@ QImage tcSkinArt::status_lamp_states(int size, double dpr) {
     });
 }
 
+QImage tcSkinArt::link_lamp_states(int size, double dpr) {
+    return strip(QSize(size, size), 4, dpr, [&](QPainter& p, QRectF r, int k) {
+        const QPointF c = r.center();
+        const double rb = size * 0.46;
+        QLinearGradient bezel(c.x(), c.y() - rb, c.x(), c.y() + rb);
+        bezel.setColorAt(0.0, QColor(0x50, 0x56, 0x60));
+        bezel.setColorAt(1.0, QColor(0x14, 0x16, 0x19));
+        p.setPen(Qt::NoPen);
+        p.setBrush(bezel);
+        p.drawEllipse(c, rb, rb);
+        const QColor colour = k == 1 ? green() : k == 2 ? amber() : red();
+        draw_led(p, c, size * 0.33, colour, k != 3, size * 0.5);
+    });
+}
+
 QImage tcSkinArt::tally_states(QSize s, const QColor& on, double dpr) {
     return strip(s, 4, dpr, [&](QPainter& p, QRectF r, int k) {
         const QRectF body = r.adjusted(1, 1, -1, -1);
@@ -500,6 +515,24 @@ QImage tcSkinArt::icon_states(int size, teIcon icon, const QColor& accent, doubl
             p.drawLine(c + QPointF(-5.5 * u, -5.5 * u), c + QPointF(5.5 * u, 5.5 * u));
             p.drawLine(c + QPointF(5.5 * u, -5.5 * u), c + QPointF(-5.5 * u, 5.5 * u));
             break;
+        case ICON_UNDO:
+        case ICON_REDO: {
+            // A half turn with its arrow head: back (undo) or forward (redo).
+            const double d = icon == ICON_UNDO ? 1.0 : -1.0;
+            const QRectF arc(c.x() - 6.5 * u, c.y() - 5.5 * u, 13 * u, 11 * u);
+            QPainterPath path;
+            path.arcMoveTo(arc, d > 0 ? 150 : 30);
+            path.arcTo(arc, d > 0 ? 150 : 30, d > 0 ? -240 : 240);
+            p.drawPath(path);
+            const QPointF tip = c + QPointF(-d * 5.6 * u, -2.8 * u);
+            const QPointF head[3] = {tip + QPointF(-d * 1.0 * u, -4.6 * u),
+                                     tip + QPointF(d * 3.6 * u, 1.6 * u),
+                                     tip + QPointF(-d * 3.4 * u, 2.0 * u)};
+            p.setPen(Qt::NoPen);
+            p.setBrush(ink);
+            p.drawPolygon(head, 3);
+            break;
+        }
         }
     });
 }
@@ -697,7 +730,9 @@ std::vector<tsArt> default_set() {
                  {"minimize", tcSkinArt::ICON_MINIMIZE, tcSkinArt::cyan()},
                  {"left", tcSkinArt::ICON_LEFT, tcSkinArt::cyan()},
                  {"right", tcSkinArt::ICON_RIGHT, tcSkinArt::cyan()},
-                 {"close", tcSkinArt::ICON_CLOSE, tcSkinArt::red()}};
+                 {"close", tcSkinArt::ICON_CLOSE, tcSkinArt::red()},
+                 {"undo", tcSkinArt::ICON_UNDO, tcSkinArt::cyan()},
+                 {"redo", tcSkinArt::ICON_REDO, tcSkinArt::cyan()}};
     for (const auto& i : icons) {
         const tcSkinArt::teIcon icon = i.icon;
         const QColor c = i.accent;
@@ -706,6 +741,8 @@ std::vector<tsArt> default_set() {
     }
     add(QStringLiteral("icon_hover"), 1,
         [](double d) { return tcSkinArt::button_hover(QSize(30, 30), d); });
+    add(QStringLiteral("lamp_link_16"), 4,
+        [](double d) { return tcSkinArt::link_lamp_states(16, d); });
     add(QStringLiteral("lamp_status_16"), 4,
         [](double d) { return tcSkinArt::status_lamp_states(16, d); });
     add(QStringLiteral("led_mb"), 4, [](double d) {

@@ -51,7 +51,18 @@ public:
     // A processing block of a signal-flow diagram, states as the navigation button; the
     // accent colours a band across the top.
     static QImage block_states(QSize size, const QColor& accent, double dpr);
-    enum teIcon { ICON_INFO, ICON_MINIMIZE, ICON_LEFT, ICON_RIGHT, ICON_CLOSE };
+    // The link indicator's states: 0 red (off line), 1 green (on line), 2 amber (in doubt),
+    // 3 dark; every colour lit, so the state reads at a glance.
+    static QImage link_lamp_states(int size, double dpr);
+    enum teIcon {
+        ICON_INFO,
+        ICON_MINIMIZE,
+        ICON_LEFT,
+        ICON_RIGHT,
+        ICON_CLOSE,
+        ICON_UNDO,
+        ICON_REDO
+    };
     // A square button with a drawn symbol, states as button_states; lit and hover use accent.
     static QImage icon_states(int size, teIcon icon, const QColor& accent, double dpr);
     // Meter bar pair (2 sections: 0 lit, 1 unlit) of LED segments; gr = gain-reduction

@@ -34,7 +34,7 @@ inline const std::vector<tsSkinScreen>& default_skin_screens() {
           "FLOW_RDS_BTN",  "FLOW_HDLIM_BTN",   "FLOW_SYS_BTN",     "FLOW_LOG_BTN",
           "SCHEDULER_BTN", "SAVE_BTN",         "TAKE_BTN",         "PRESETS_BTN",
           "DEVICES_BTN",   "STAT_ONLINE_DSPY", "STAT_DEVICE_DSPY", "STAT_PRESET_DSPY",
-          "ONLINE_CHK"}},
+          "ONLINE_CHK",    "LINK_STATUS_BTN",  "UNDO_BTN",         "REDO_BTN"}},
         {"Meters",
          {"METERS_FREE_DRAW", "METERS_MB_DRAW"},
          QStringList{"METER_INP", "METER_AGC", "METER_FIN", "METER_DR", "METER_OUT", "METER_LOOP",

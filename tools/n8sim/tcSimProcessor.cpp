@@ -262,9 +262,11 @@ void tcSimProcessor::frame_received(int client, const tsGenericMsg& msg, uint32_
         on_pset_take(s, msg);
         break;
     case MSG_METERS_REQUEST:
-        // A new request restarts the stream with the new tag.
+    case MSG_METERS_TCP_REQUEST:
+        // A new request restarts the stream with the new tag, on the path it names.
         s.tag = uint8_t(parse_meters_request(msg));
         s.metering = true;
+        s.tcp_meters = id == MSG_METERS_TCP_REQUEST;
         s.ack_wait = false;
         break;
     case MSG_METERS_ACK:
@@ -831,7 +833,7 @@ void tcSimProcessor::send_meters(uint32_t now) {
         if (!s.metering || s.state != ST_GRANTED)
             continue;
         m_meter_msg[tcMeterRecv::OFS_TAG] = s.tag;
-        if (!m_opt.meters_over_tcp) {
+        if (!m_opt.meters_over_tcp && !s.tcp_meters) {
             m_out->send_meter_datagram(id, m_meter_msg, length);
             continue;
         }

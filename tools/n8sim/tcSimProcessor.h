@@ -87,6 +87,7 @@ private:
         uint32_t next_ping = 0;
         // Meters.
         bool metering = false;
+        bool tcp_meters = false; // asked for meters frames on the connection
         uint8_t tag = 0;
         bool ack_wait = false;
         uint32_t meters_sent_at = 0;
