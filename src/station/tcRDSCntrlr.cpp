@@ -117,7 +117,11 @@ tcRDSCntrlr::tcRDSCntrlr(const QString& data_dir, tcGuiGuiIface* iface, bool aut
     attach(iface);
 }
 
-tcRDSCntrlr::~tcRDSCntrlr() = default;
+tcRDSCntrlr::~tcRDSCntrlr() {
+    // The last write happens while everything around is going away: no box for it then.
+    disconnect(m_settings.get(), nullptr, this, nullptr);
+    m_settings.reset();
+}
 
 void tcRDSCntrlr::attach(tcGuiGuiIface* iface) {
     if (!iface)

@@ -166,8 +166,9 @@ tcRDSSettings::tcRDSSettings(const QString& path, bool autosave, QObject* parent
 }
 
 tcRDSSettings::~tcRDSSettings() {
-    if (m_autosave && !m_path.isEmpty() && m_dirty.load())
-        write();
+    QString why;
+    if (m_autosave && !m_path.isEmpty() && m_dirty.load() && write(&why) != 0)
+        qWarning("RDS settings not saved to %s: %s", qUtf8Printable(m_path), qUtf8Printable(why));
 }
 
 void tcRDSSettings::set_defaults() {
