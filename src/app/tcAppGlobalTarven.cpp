@@ -8,6 +8,7 @@
 #include "tcLiveSettingsDirty.h"
 #include "tcParamTable.h"
 #include "tcPresetFile.h"
+#include "tcRDSCntrlr.h"
 #include "tcSgMaps.h"
 #include "tcTcp.h"
 #include "tcTouchy.h"
@@ -82,6 +83,7 @@ tcAppGlobalTarven::~tcAppGlobalTarven() {
     }
     m_event_log.reset();
     m_gui_gui.reset();
+    m_rds.reset();
     // The records call back into this object: stop that before the members go.
     if (m_live)
         m_live->set_change_handler({});
@@ -209,6 +211,15 @@ void tcAppGlobalTarven::create_gui_gui() {
     m_gui_gui->set_online(m_options.online);
     m_event_log = std::make_unique<tcApLoggerClient>(m_gui_gui.get());
     m_event_log->set_origin(nic_address(), host_name());
+    // Before the channel opens, so that no RDS edit of another GUI is missed.
+    m_rds = std::make_unique<tcRDSCntrlr>(data_dir(), m_gui_gui.get());
+    connect(m_rds.get(), &tcRDSCntrlr::sig_write_failed, this,
+            [this](const QString& path, const QString& why) {
+                touchy_warning(main_widget(), QStringLiteral("Error"),
+                               QStringLiteral("The RDS settings could not be saved to %1: %2\n"
+                                              "They are kept and saving is retried.")
+                                   .arg(QDir::toNativeSeparators(path), why));
+            });
     // Only ever shown from the channel's timer in this thread, never from its receive thread.
     connect(m_gui_gui.get(), &tcGuiGuiIface::sig_netconfig_reminder, this,
             [this](const QString& title, const QString& text) {

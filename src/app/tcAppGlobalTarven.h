@@ -16,6 +16,7 @@
 class GLOBALS;
 class tcApLoggerClient;
 class tcGuiGuiIface;
+class tcRDSCntrlr;
 class tcGSVmap;
 class tcLiveSettings;
 class tcLiveSettingsDirty;
@@ -158,6 +159,8 @@ public:
     // The GUI-to-GUI interface and the event-log client (see their headers for threads).
     tcGuiGuiIface* gui_gui() const { return m_gui_gui.get(); }
     tcApLoggerClient* event_log() const { return m_event_log.get(); }
+    // The RDS settings and their controller (see its header for threads).
+    tcRDSCntrlr* rds() const { return m_rds.get(); }
 
     // The processor's 160 preset summaries. Any thread; copies under the table's lock.
     tsPresetSummary preset_summary(int slot) const override;
@@ -258,6 +261,8 @@ protected:
     std::unique_ptr<tcLiveSettings> m_live;
     std::unique_ptr<tcGSVmap> m_gsv_map;
     std::unique_ptr<tcSgMaps> m_sg_maps;
+    // Outlives the GUI-to-GUI interface, whose receive thread calls its setters.
+    std::unique_ptr<tcRDSCntrlr> m_rds;
     std::unique_ptr<tcGuiGuiIface> m_gui_gui;
     std::unique_ptr<tcApLoggerClient> m_event_log;
     bool m_sg_maps_failed = false;

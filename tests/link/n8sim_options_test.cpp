@@ -27,13 +27,14 @@ TEST(N8SimOptions, ParsesEveryOptionInBothForms) {
                     o.meter_rate == 20 && !o.meters_over_tcp && o.drop_after < 0 && !o.silent &&
                     o.stall_mid_frame < 0 && !o.firmware_fail && !o.has_access_password &&
                     o.product == "solvanen8" && o.gui_peers && o.nic == "127.0.0.1" &&
-                    o.g2g_port == 52002 && !o.netconfig_notice;
+                    o.g2g_port == 52002 && !o.netconfig_notice && o.rds_edit_ms == 0;
          }},
         {{"--nic", "10.0.0.9", "--g2g-port=52010", "--netconfig-notice"},
          [](const tsSimOptions& o) {
              return o.nic == "10.0.0.9" && o.g2g_port == 52010 && o.netconfig_notice;
          }},
         {{"--no-gui-peers"}, [](const tsSimOptions& o) { return !o.gui_peers; }},
+        {{"--rds-edits"}, [](const tsSimOptions& o) { return o.rds_edit_ms == 3000; }},
         {{"--port", "55908"}, [](const tsSimOptions& o) { return o.port == 55908; }},
         {{"--port=0"}, [](const tsSimOptions& o) { return o.port == 0; }},
         {{"--bind", "0.0.0.0"}, [](const tsSimOptions& o) { return o.bind == "0.0.0.0"; }},

@@ -3,6 +3,8 @@
 #include "tcUdp.h"
 #include "tcUdpMcast.h"
 
+#include "n8test.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -198,6 +200,8 @@ TEST(tcUdpMcast, GroupMembersHearEachOtherOnLoopback) {
     ASSERT_TRUE(a.inbox.wait_count(2));
     ASSERT_EQ(a.send("third", 5), 5);
     ASSERT_TRUE(a.inbox.wait_count(3));
+    // b reads on its own thread: both must have been read there before receiving resumes.
+    ASSERT_TRUE(n8test::wait_until([&] { return b.received_count() == 3u; }, 5000));
     b.set_receive_disabled(false);
     ASSERT_EQ(a.send("fourth", 6), 6);
     ASSERT_TRUE(b.inbox.wait_count(2));

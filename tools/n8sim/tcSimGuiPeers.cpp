@@ -1,7 +1,10 @@
 #include "tcSimGuiPeers.h"
 
 #include "tcPrintHooks.h"
+#include "tcRDSSettings.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 
 using namespace iddGuiGui;
@@ -61,6 +64,13 @@ tcSimGuiPeers::tcSimGuiPeers(const uint8_t group_mac[6], bool netconfig_notice, 
     : tcUdpMcast("n8sim GUI peers", !quiet), m_netconfig_notice(netconfig_notice), m_quiet(quiet) {
     std::memcpy(m_group, group_mac, 6);
     seed_week(now);
+    // The box as it leaves the factory, with one data set filled in.
+    m_rds = std::make_unique<tcRDSSettings>();
+    m_rds->basic.enabled = true;
+    m_rds->basic.level = 4.5f;
+    m_rds->datasets[0].PI = 0x54A8;
+    m_rds->datasets[0].PS = QStringLiteral("SOLVANE");
+    m_rds->datasets[0].RT = QStringLiteral("Solvane N8 simulator");
 }
 
 tcSimGuiPeers::~tcSimGuiPeers() {
@@ -68,12 +78,167 @@ tcSimGuiPeers::~tcSimGuiPeers() {
 }
 
 int tcSimGuiPeers::start(uint32_t nic_addr, uint16_t port) {
-    return open(nic_addr, GROUP_ADDR, port, TC_PRIORITY_NORMAL);
+    const int rc = open(nic_addr, GROUP_ADDR, port, TC_PRIORITY_NORMAL);
+    if (rc == 0 && m_rds_edit_ms > 0 && !m_rds_thread.joinable()) {
+        {
+            std::lock_guard<std::mutex> guard(m_stop_lock);
+            m_stopping = false;
+        }
+        m_rds_thread = std::thread([this] { rds_edit_loop(); });
+    }
+    return rc;
 }
 
 void tcSimGuiPeers::stop() {
+    {
+        std::lock_guard<std::mutex> guard(m_stop_lock);
+        m_stopping = true;
+    }
+    m_stop_cv.notify_all();
+    if (m_rds_thread.joinable())
+        m_rds_thread.join();
     stop_thread();
     close();
+}
+
+void tcSimGuiPeers::rds_edit_loop() {
+    std::unique_lock<std::mutex> lock(m_stop_lock);
+    while (!m_stop_cv.wait_for(lock, std::chrono::milliseconds(m_rds_edit_ms),
+                               [this] { return m_stopping; })) {
+        lock.unlock();
+        int n;
+        std::string rt;
+        {
+            tcMutexLocker guard(m_rds->lock());
+            n = ++m_rds_edits;
+            rt = "Front Panel R edit " + std::to_string(n);
+            m_rds->datasets[0].RT = QString::fromStdString(rt);
+            m_rds->datasets[0].TADV = (n & 1) != 0;
+        }
+        tcMsgRDSDataSetSetting msg;
+        msg.dsn.set(0);
+        msg.RT.set(rt);
+        msg.TADV.set((n & 1) != 0);
+        std::vector<uint8_t> p;
+        msg.pack(p);
+        send_from(RIGHT, MSG_RDS_DATASET_SETTING, p);
+        if (!m_quiet)
+            tc_printf(PRINT_INFO, SOURCE, "RDS: %s", rt.c_str());
+        lock.lock();
+    }
+}
+
+void tcSimGuiPeers::apply_rds(uint16_t type, const uint8_t* payload, int length) {
+    tcMutexLocker guard(m_rds->lock());
+    tsRDSBasic& b = m_rds->basic;
+    auto text = [](const fString& f) { return QString::fromStdString(f.value); };
+    switch (type) {
+    case MSG_RDS_SETTING: {
+        tcMsgRDSSetting m;
+        m.unpack(payload, length);
+        if (m.enabled.present)
+            b.enabled = m.enabled.value;
+        if (m.level.present)
+            b.level = std::min(10.0f, float(m.level.value) / 10.0f);
+        if (m.MF.present)
+            b.MF = text(m.MF);
+        if (m.CLKT.present)
+            b.CLKT = m.CLKT.value;
+        if (m.CC.present && m.ECC.present && m.country.present) {
+            b.CC = m.CC.value & 0x0F;
+            b.ECC = m.ECC.value;
+            b.country = text(m.country);
+        }
+        if (m.uecp_site.present)
+            b.uecp_site = text(m.uecp_site);
+        if (m.uecp_enc.present)
+            b.uecp_enc = text(m.uecp_enc);
+        return;
+    }
+    case MSG_RDS_DATASET_SETTING: {
+        tcMsgRDSDataSetSetting m;
+        m.unpack(payload, length);
+        if (!m.dsn.present || m.dsn.value >= tcRDSSettings::NUM_DATASETS)
+            return;
+        tsRDSDataSet& d = m_rds->datasets[m.dsn.value];
+        if (m.PI.present)
+            d.PI = m.PI.value;
+        if (m.PTY.present && m.PTY.value <= tcRDSSettings::MAX_PTY)
+            d.PTY = m.PTY.value;
+        if (m.DPTY.present)
+            d.DPTY = m.DPTY.value;
+        if (m.TADV.present)
+            d.TADV = m.TADV.value;
+        if (m.TPRG.present)
+            d.TPRG = m.TPRG.value;
+        if (m.MUSP.present)
+            d.MUSP = m.MUSP.value;
+        if (m.STMN.present)
+            d.STMN = m.STMN.value;
+        if (m.COMP.present)
+            d.COMP = m.COMP.value;
+        if (m.PS.present)
+            d.PS = text(m.PS);
+        if (m.DPSR.present)
+            d.DPSR = int(std::clamp<uint32_t>(m.DPSR.value, 4, 7));
+        if (m.DPS.present)
+            d.DPS = text(m.DPS).left(tcRDSSettings::DPS_MAX);
+        if (m.RT.present)
+            d.RT = text(m.RT).left(tcRDSSettings::RT_MAX);
+        if (m.TRT.present)
+            d.TRT = text(m.TRT).left(tcRDSSettings::TRT_MAX);
+        if (m.AF.present)
+            d.AF = text(m.AF);
+        return;
+    }
+    case MSG_RDS_ACTIVE_DATASET: {
+        tcMsgRDSDataSetSetting m;
+        m.unpack(payload, length);
+        if (m.dsn.present && m.dsn.value < tcRDSSettings::NUM_DATASETS)
+            b.dataset = m.dsn.value;
+        return;
+    }
+    case MSG_RDS_UDP_SETTING: {
+        tcMsgRDSUDPSetting m;
+        m.unpack(payload, length);
+        if (!m.unit.present || m.unit.value >= tcRDSSettings::NUM_UDP_UNITS)
+            return;
+        tsRDSUdpRx& u = m_rds->udp[m.unit.value];
+        if (m.enable.present)
+            u.enable = m.enable.value;
+        if (m.port.present)
+            u.port = m.port.value;
+        if (m.format.present && tcMsgRDSUDPSetting::format_index(m.format.value) >= 0)
+            u.format = tcMsgRDSUDPSetting::format_index(m.format.value);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+tsRDSBasic tcSimGuiPeers::rds_basic() const {
+    tcMutexLocker guard(m_rds->lock());
+    return m_rds->basic;
+}
+
+tsRDSDataSet tcSimGuiPeers::rds_dataset(int dsn) const {
+    if (dsn < 0 || dsn >= tcRDSSettings::NUM_DATASETS)
+        return tsRDSDataSet();
+    tcMutexLocker guard(m_rds->lock());
+    return m_rds->datasets[size_t(dsn)];
+}
+
+tsRDSUdpRx tcSimGuiPeers::rds_udp(int unit) const {
+    if (unit < 0 || unit >= tcRDSSettings::NUM_UDP_UNITS)
+        return tsRDSUdpRx();
+    tcMutexLocker guard(m_rds->lock());
+    return m_rds->udp[size_t(unit)];
+}
+
+int tcSimGuiPeers::rds_edits_made() const {
+    tcMutexLocker guard(m_rds->lock());
+    return m_rds_edits;
 }
 
 void tcSimGuiPeers::panel_identity(int panel, uint8_t mac[6], uint16_t* pid) {
@@ -164,6 +329,12 @@ void tcSimGuiPeers::handle(const tsHeader& h, const uint8_t* payload, int length
             msg.pack(p);
             send_from(LEFT, MSG_NET_CONFIG, p);
         }
+        return;
+    case MSG_RDS_SETTING:
+    case MSG_RDS_DATASET_SETTING:
+    case MSG_RDS_ACTIVE_DATASET:
+    case MSG_RDS_UDP_SETTING:
+        apply_rds(h.type, payload, length);
         return;
     case MSG_LOG_EVENT: {
         tcMsgLogEvent msg;

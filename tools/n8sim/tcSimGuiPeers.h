@@ -6,8 +6,10 @@
 // is the simulated co-processor's) and ignore their own datagrams.
 //
 // The left panel keeps the log and answers; the right one only listens, so that a request gets
-// one copy of the log. Later peers (RDS, recorder, HD sync) add their message types to
-// handle().
+// one copy of the log. Both keep the box's RDS settings and apply every RDS edit of another
+// GUI; with RDS edits switched on the right panel edits data set 1 itself every few seconds
+// (its radiotext and PS), so a second GUI shows on the app's RDS screen. Later peers
+// (recorder, HD sync) add their message types to handle().
 //
 // Thread contract: start()/stop() on the owner's thread; the rest from any thread.
 
@@ -15,11 +17,21 @@
 #include "tcMutex.h"
 #include "tcUdpMcast.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <ctime>
 #include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+// The RDS settings are Qt types; their header stays out of here (it brings Qt's keywords).
+class tcRDSSettings;
+struct tsRDSBasic;
+struct tsRDSDataSet;
+struct tsRDSUdpRx;
 
 struct tsSimLogEntry {
     uint32_t flags = 0;
@@ -39,10 +51,19 @@ public:
                   time_t now = std::time(nullptr));
     ~tcSimGuiPeers() override;
 
+    // An RDS edit of the right panel every period_ms (0: none); before start().
+    void set_rds_edits(int period_ms) { m_rds_edit_ms = period_ms; }
+
     // Joins the group on the card with this IPv4 address (host order). 0 or -1.
     int start(uint32_t nic_addr, uint16_t port);
     void stop();
     bool joined() const { return is_open(); }
+
+    // Copies of the panels' RDS settings.
+    tsRDSBasic rds_basic() const;
+    tsRDSDataSet rds_dataset(int dsn) const;
+    tsRDSUdpRx rds_udp(int unit) const;
+    int rds_edits_made() const;
 
     std::vector<tsSimLogEntry> log() const;
     size_t log_size() const;
@@ -53,6 +74,8 @@ private:
     void mcast_rx_func(const uint8_t* data, int length, uint32_t from_addr) override;
     void handle(const iddGuiGui::tsHeader& h, const uint8_t* payload, int length);
     void send_from(int panel, uint16_t type, const std::vector<uint8_t>& payload);
+    void apply_rds(uint16_t type, const uint8_t* payload, int length);
+    void rds_edit_loop();
     void add_log(uint32_t flags, const std::string& text, time_t when);
     void seed_week(time_t now);
 
@@ -61,4 +84,12 @@ private:
     bool m_quiet;
     mutable tcMutex m_log_lock;
     std::deque<tsSimLogEntry> m_log; // guarded by m_log_lock, oldest first
+
+    std::unique_ptr<tcRDSSettings> m_rds; // fields guarded by its lock
+    int m_rds_edit_ms = 0;
+    int m_rds_edits = 0; // guarded by m_rds's lock
+    std::thread m_rds_thread;
+    std::mutex m_stop_lock;
+    std::condition_variable m_stop_cv;
+    bool m_stopping = false; // guarded by m_stop_lock
 };

@@ -105,6 +105,13 @@ int sim_parse_options(int argc, const char* const* argv, tsSimOptions* options,
                 return -1;
             continue;
         }
+        if (arg == "--rds-edits") {
+            bool on = false;
+            if (!flag(&on))
+                return -1;
+            o.rds_edit_ms = 3000;
+            continue;
+        }
         if (arg == "--netconfig-notice") {
             if (!flag(&o.netconfig_notice))
                 return -1;
@@ -222,6 +229,8 @@ std::string sim_help_text() {
            "  --no-gui-peers        do not play the front-panel GUIs\n"
            "  --netconfig-notice    answer an application's hello with a network-change\n"
            "                        notice, as if the box's network settings had changed\n"
+           "  --rds-edits           the right panel edits an RDS data set every 3 s, as an\n"
+           "                        engineer at the box would\n"
            "\n"
            "Timing:\n"
            "  --ping-ms N           ping a client that has been sent nothing for N ms\n"

@@ -25,6 +25,7 @@ struct tsSimOptions {
     std::string nic = "127.0.0.1"; // IPv4 address of the card the group is joined on
     uint16_t g2g_port = 52002;     // the group's UDP port (tests use their own)
     bool netconfig_notice = false; // answer a GUI's hello with a network-change notice
+    int rds_edit_ms = 0;           // a panel makes an RDS edit of its own this often; 0: never
 
     // ---- timing ----
     int ping_ms = 4000;           // the client closes after 10 s of silence, so speak well before
