@@ -175,6 +175,12 @@ TEST_F(EventLogTest, ConnectFetchAndClearBetweenAppAndFrontPanels) {
     const auto peers = m_globals->gui_gui()->peers();
     ASSERT_EQ(peers.size(), 1u) << "only the left panel speaks";
     EXPECT_EQ(peers[0].pid, 1201);
+
+    // The Link Status view lists that panel and the channel's figures.
+    const tsLinkStatusView v = m_window->link_view();
+    ASSERT_EQ(v.peers.size(), 1u);
+    EXPECT_EQ(v.peers[0].name.rfind("127.0.0.1 (process 1201, ", 0), 0u) << v.peers[0].name;
+    EXPECT_TRUE(v.peer_channel.contains(" 0 bad")) << v.peer_channel.toStdString();
 }
 
 TEST_F(EventLogTest, NetworkNoticeShowsOneReminder) {
