@@ -95,7 +95,7 @@ tsLinkStatusView tcApWidget::link_view() const {
     v.tcp_ms = now - m_tcp_since;
     if (const tcAppGlobal* g = app_global())
         v.address = g->coproc_address();
-    v.port = m_port;
+    v.port = coproc_port();
     v.counters = m_health->snapshot();
     v.meter_age_ms = m_state == CONN_ONLINE || m_state == CONN_NO_REPLY
                          ? m_health->meter_age_ms(now)

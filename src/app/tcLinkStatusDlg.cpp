@@ -112,8 +112,9 @@ std::vector<std::pair<QString, QString>> tcLinkStatusDlg::rows(const tsLinkStatu
         peers << QString("%1, heard %2 ago")
                      .arg(QString::fromStdString(p.name))
                      .arg(seconds(p.last_heard_ms));
-    if (!v.peer_channel.isEmpty())
-        r.emplace_back("GUI-to-GUI datagrams:", v.peer_channel);
+    // The rows are fixed when the dialog is built, so this one is always there.
+    r.emplace_back("GUI-to-GUI datagrams:",
+                   v.peer_channel.isEmpty() ? QString("no channel") : v.peer_channel);
     r.emplace_back("GUI peers heard:", peers.isEmpty() ? QString("none") : peers.join('\n'));
     return r;
 }

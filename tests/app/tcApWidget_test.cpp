@@ -240,6 +240,7 @@ TEST_F(ApWidgetTest, DevicePortReachesTheProcessorOnAnotherPort) {
     EXPECT_EQ(w.coproc_port(), m_sim_port);
     ASSERT_TRUE(wait_state(tcApWidget::CONN_ONLINE));
     EXPECT_EQ(w.status_text(2), "Far Site");
+    EXPECT_EQ(w.link_view().port, m_sim_port) << "Link Status names the port in use";
 }
 
 TEST_F(ApWidgetTest, GoesOnLineShowsSummariesAndMovesMeters) {

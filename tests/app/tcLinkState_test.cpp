@@ -244,6 +244,10 @@ TEST_F(LinkStateTest, SilentProcessorNeverGoesOnLineAndTheDialogSaysWhatArrived)
     EXPECT_TRUE(text.contains("Meter messages: none yet")) << text.toStdString();
     EXPECT_TRUE(text.contains(QString("Processor: 127.0.0.1 port %1").arg(m_port)))
         << text.toStdString();
+    // Every row keeps its caption, the multicast channel's and the last one included.
+    EXPECT_TRUE(text.contains("GUI-to-GUI datagrams: ")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("GUI peers heard: none") || text.contains("GUI peers heard: 127."))
+        << text.toStdString();
     dlg->close();
 }
 
