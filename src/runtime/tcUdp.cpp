@@ -29,20 +29,11 @@ sockaddr_in make_addr(uint32_t addr, uint16_t port) {
 } // namespace
 
 tcUdp::tcUdp(const char* name, bool print, bool no_thread)
-    : m_name(name ? name : ""), m_print(print), m_no_thread(no_thread) {
-    // The receive thread sleeps in poll(); a byte in this pipe wakes it for close and stop.
-    if (pipe2(m_wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
-        m_wake_pipe[0] = m_wake_pipe[1] = -1;
-}
+    : m_name(name ? name : ""), m_print(print), m_no_thread(no_thread) {}
 
 tcUdp::~tcUdp() {
     stop_thread();
     close();
-    for (int& fd : m_wake_pipe) {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
 }
 
 void tcUdp::report(bool error, const char* fmt, ...) {
@@ -176,26 +167,6 @@ int tcUdp::send(uint32_t addr, uint16_t port, const void* bytes, int length) {
     return int(rc);
 }
 
-void tcUdp::wake() {
-    if (m_wake_pipe[1] < 0)
-        return;
-    const char byte = 1;
-    // A full pipe already holds a wake-up.
-    ssize_t ignored = ::write(m_wake_pipe[1], &byte, 1);
-    (void)ignored;
-}
-
-bool tcUdp::pause_ms(int ms) {
-    pollfd pfd{m_wake_pipe[0], POLLIN, 0};
-    if (::poll(&pfd, m_wake_pipe[0] >= 0 ? 1 : 0, ms) > 0) {
-        char bytes[64];
-        while (::read(m_wake_pipe[0], bytes, sizeof bytes) > 0) {
-        }
-        return true;
-    }
-    return false;
-}
-
 void tcUdp::stop_thread() {
     if (!m_thread)
         return;
@@ -220,8 +191,8 @@ void tcUdp::rx_loop() {
             continue;
         }
         // Wait with the lock released; the wake pipe ends the wait early for close and stop.
-        pollfd pfds[2] = {{sock, POLLIN, 0}, {m_wake_pipe[0], POLLIN, 0}};
-        const int rc = ::poll(pfds, m_wake_pipe[0] >= 0 ? 2 : 1, RX_WAIT_MS);
+        pollfd pfds[2] = {{sock, POLLIN, 0}, {m_wake.fd(), POLLIN, 0}};
+        const int rc = ::poll(pfds, m_wake.fd() >= 0 ? 2 : 1, RX_WAIT_MS);
         if (rc <= 0)
             continue;
         if (pfds[1].revents & POLLIN)

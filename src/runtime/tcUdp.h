@@ -10,6 +10,7 @@
 
 #include "tcMutex.h"
 #include "tcThread.h"
+#include "tcWakePipe.h"
 
 #include <atomic>
 #include <cstdint>
@@ -85,9 +86,9 @@ private:
 
     void rx_loop();
     void close_locked();
-    void wake();
+    void wake() { m_wake.wake(); }
     // Waits up to ms; true when woken.
-    bool pause_ms(int ms);
+    bool pause_ms(int ms) { return m_wake.pause_ms(ms); }
     void report(bool error, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 
     std::string m_name;
@@ -110,6 +111,6 @@ private:
     std::atomic<uint64_t> m_received{0};
     std::atomic<uint64_t> m_rx_errors{0};
     tcRxThrd* m_thread = nullptr;
-    int m_wake_pipe[2] = {-1, -1};
+    tcWakePipe m_wake; // wakes the receive thread for close and stop
     uint8_t m_rx_buf[RX_BUFFER_SIZE];
 };

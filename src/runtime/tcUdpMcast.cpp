@@ -20,19 +20,11 @@ constexpr int STOP_POLL_MS = 1;
 } // namespace
 
 tcUdpMcast::tcUdpMcast(const char* name, bool verbose)
-    : m_name(name ? name : ""), m_verbose(verbose) {
-    if (pipe2(m_wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
-        m_wake_pipe[0] = m_wake_pipe[1] = -1;
-}
+    : m_name(name ? name : ""), m_verbose(verbose) {}
 
 tcUdpMcast::~tcUdpMcast() {
     stop_thread();
     close();
-    for (int& fd : m_wake_pipe) {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
 }
 
 void tcUdpMcast::say(const char* fmt, ...) {
@@ -193,25 +185,6 @@ int tcUdpMcast::send(const void* bytes, int length) {
     return int(rc);
 }
 
-void tcUdpMcast::wake() {
-    if (m_wake_pipe[1] < 0)
-        return;
-    const char byte = 1;
-    ssize_t ignored = ::write(m_wake_pipe[1], &byte, 1);
-    (void)ignored;
-}
-
-bool tcUdpMcast::pause_ms(int ms) {
-    pollfd pfd{m_wake_pipe[0], POLLIN, 0};
-    if (::poll(&pfd, m_wake_pipe[0] >= 0 ? 1 : 0, ms) > 0) {
-        char bytes[64];
-        while (::read(m_wake_pipe[0], bytes, sizeof bytes) > 0) {
-        }
-        return true;
-    }
-    return false;
-}
-
 void tcUdpMcast::stop_thread() {
     if (!m_thread)
         return;
@@ -246,8 +219,8 @@ void tcUdpMcast::rx_loop() {
         }
         if (sock < 0)
             continue;
-        pollfd pfds[2] = {{sock, POLLIN, 0}, {m_wake_pipe[0], POLLIN, 0}};
-        const int rc = ::poll(pfds, m_wake_pipe[0] >= 0 ? 2 : 1, RX_WAIT_MS);
+        pollfd pfds[2] = {{sock, POLLIN, 0}, {m_wake.fd(), POLLIN, 0}};
+        const int rc = ::poll(pfds, m_wake.fd() >= 0 ? 2 : 1, RX_WAIT_MS);
         if (rc > 0 && (pfds[1].revents & POLLIN))
             pause_ms(0);
         if (rc <= 0) {

@@ -17,6 +17,7 @@
 
 #include "tcMutex.h"
 #include "tcThread.h"
+#include "tcWakePipe.h"
 
 #include <atomic>
 #include <cstdint>
@@ -97,8 +98,9 @@ private:
     // One attempt to create, bind and join; true when the socket is open afterwards.
     bool setup_socket();
     void close_locked();
-    void wake();
-    bool pause_ms(int ms);
+    void wake() { m_wake.wake(); }
+    // Waits up to ms; true when woken.
+    bool pause_ms(int ms) { return m_wake.pause_ms(ms); }
     void say(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
     std::string m_name;
@@ -124,6 +126,6 @@ private:
     std::atomic<uint64_t> m_send_errors{0};
     std::atomic<uint64_t> m_setups{0};
     tcRxThrd* m_thread = nullptr;
-    int m_wake_pipe[2] = {-1, -1};
+    tcWakePipe m_wake; // wakes the receive thread for close and stop
     uint8_t m_rx_buf[RX_BUFFER_SIZE];
 };
