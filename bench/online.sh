@@ -49,8 +49,9 @@ stop_all() {
 }
 
 app_cpu() { # online? rate [screen]
-    local data="$work/data$RANDOM" args=()
-    [ "$1" = on ] && { start_sim "$2"; args=(-devname Simulator -devip 127.0.0.1); }
+    # -nic keeps the GUI-to-GUI channel on this machine.
+    local data="$work/data$RANDOM" args=(-nic 127.0.0.1)
+    [ "$1" = on ] && { start_sim "$2"; args+=(-devname Simulator -devip 127.0.0.1); }
     [ -n "${3:-}" ] && args+=(--screen "$3")
     "$app" -data "$data" "${args[@]}" >/dev/null 2>&1 &
     local pid=$!
@@ -76,7 +77,7 @@ start_sim 20
 ms() { local a b; a=$(date +%s%N); "$@" >/dev/null 2>&1 || true; b=$(date +%s%N); echo $(((b - a) / 1000000)); }
 appt=() minit=()
 for i in 1 2 3 4 5 6; do
-    a=$(ms "$app" -data "$work/start$i" -devname Simulator -devip 127.0.0.1 --exit-online-painted)
+    a=$(ms "$app" -data "$work/start$i" -nic 127.0.0.1 -devname Simulator -devip 127.0.0.1 --exit-online-painted)
     m=$(ms "$mini")
     [ "$i" -gt 1 ] && { appt+=("$a"); minit+=("$m"); } # the first pair warms the caches
 done
