@@ -522,16 +522,23 @@ void tcPDlgFavFoldersBox::do_new_folder() {
     emit sig_ptree_change();
 }
 
-void tcPDlgFavFoldersBox::do_rename() {
+QTreeWidgetItem* tcPDlgFavFoldersBox::chosen_subfolder(const char* title, const char* verb) {
     QTreeWidgetItem* item = currentItem();
     if (!item) {
-        touchy_warning(m_dlg, "Rename Folder", "Please select a folder to rename.");
-        return;
+        touchy_warning(m_dlg, title, QString("Please select a folder to %1.").arg(verb));
+        return nullptr;
     }
     if (!item->parent()) {
-        touchy_warning(m_dlg, "Rename Folder", "Cannot rename the root folder.");
-        return;
+        touchy_warning(m_dlg, title, QString("Cannot %1 the root folder.").arg(verb));
+        return nullptr;
     }
+    return item;
+}
+
+void tcPDlgFavFoldersBox::do_rename() {
+    QTreeWidgetItem* item = chosen_subfolder("Rename Folder", "rename");
+    if (!item)
+        return;
     const tsPresetContext& ctx = m_dlg->context();
     const QStringList packages = packages_of(ctx);
     const QString old_path = item->data(0, ROLE_DATA).toString();
@@ -565,15 +572,9 @@ void tcPDlgFavFoldersBox::do_rename() {
 }
 
 void tcPDlgFavFoldersBox::do_delete() {
-    QTreeWidgetItem* item = currentItem();
-    if (!item) {
-        touchy_warning(m_dlg, "Delete Folder", "Please select a folder to delete.");
+    QTreeWidgetItem* item = chosen_subfolder("Delete Folder", "delete");
+    if (!item)
         return;
-    }
-    if (!item->parent()) {
-        touchy_warning(m_dlg, "Delete Folder", "Cannot delete the root folder.");
-        return;
-    }
     const tsPresetContext& ctx = m_dlg->context();
     const QStringList packages = packages_of(ctx);
     const QString path = item->data(0, ROLE_DATA).toString();

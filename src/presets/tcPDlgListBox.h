@@ -134,6 +134,8 @@ signals:
     void sig_folder_change(QString path);
 
 private:
+    // The selected folder other than the root, else null after telling the user why.
+    QTreeWidgetItem* chosen_subfolder(const char* title, const char* verb);
     void add_children(QTreeWidgetItem* parent, const QString& path, int depth);
 };
 
