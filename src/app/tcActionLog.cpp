@@ -25,13 +25,4 @@ QString favorite_take(const QString& name) {
 QString favorite_save(const QString& name) {
     return "Favorite Preset Save \"" + name + '"';
 }
-QString coproc_connect() {
-    return "Connect to CoProcessor";
-}
-QString log_cleared() {
-    return "Log Cleared";
-}
-QString with_origin(const QString& text, const QString& nic_address, const QString& user) {
-    return text + " by Remote App @ " + nic_address + " (" + user + ')';
-}
 } // namespace tcActionLog

@@ -11,8 +11,6 @@ QString preset_delete(int slot, const QString& name);
 QString preset_rename(int slot, const QString& from, const QString& to);
 QString favorite_take(const QString& name);
 QString favorite_save(const QString& name);
-QString coproc_connect();
-QString log_cleared();
-// text + " by Remote App @ <address> (<user>)".
-QString with_origin(const QString& text, const QString& nic_address, const QString& user);
+// "Connect to CoProcessor" is reported by the processor interface, "Log Cleared" and the
+// " by Remote App @ <address> (<host>)" suffix by the event-log client that sends every line.
 } // namespace tcActionLog
