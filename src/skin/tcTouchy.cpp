@@ -5,15 +5,27 @@
 #include "tcTouchyDlg.h"
 #include "tcTouchyStrEntry.h"
 
+#include "tcLogRate.h"
+#include "tcTick.h"
+
 #include <QDebug>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <map>
 
 namespace {
+// One open peer box: the condition's first text, how often it occurred, the box.
+struct tsPeerBox {
+    QPointer<QDialog> dialog;
+    QString text;
+    int occurrences = 1;
+};
+
 struct tsTouchyState {
     QPointer<const tcBench> bench;
     tcTouchy::tfResponder responder;
+    std::map<QString, tsPeerBox> peer_boxes;
 };
 
 tsTouchyState& state() {
@@ -53,6 +65,101 @@ void run_modal(QDialog& dlg, const QString& title) {
         return;
     }
     dlg.exec();
+}
+
+// A peer can raise its boxes without end; without a display each would warn once.
+tcLogRate& unanswered_rate() {
+    static tcLogRate rate(1);
+    return rate;
+}
+
+bool closes_unanswered() {
+    return !state().responder && QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
+QString with_count(const QString& text, int occurrences) {
+    return occurrences > 1 ? text + QStringLiteral("\n(received %1 times)").arg(occurrences)
+                           : text;
+}
+
+// The open box of key, counted once more; false when none is open.
+bool repeat_peer_box(const QString& key) {
+    auto& boxes = state().peer_boxes;
+    const auto it = boxes.find(key);
+    if (it == boxes.end())
+        return false;
+    if (!it->second.dialog) {
+        boxes.erase(it);
+        return false;
+    }
+    tsPeerBox& box = it->second;
+    ++box.occurrences;
+    if (auto* msg = qobject_cast<tcTouchyMsgBox*>(box.dialog.data()))
+        msg->set_text(with_count(box.text, box.occurrences));
+    return true;
+}
+
+// Shows a built peer box: the responder's answer applied at once, or open() without a modal
+// loop. finish runs once when it closes (not when its parent takes it down unanswered).
+void show_peer_box(const QString& key, QDialog* dlg, tcTouchy::tsRequest& req,
+                   std::function<void(QDialog*, bool)> finish) {
+    tsPeerBox box;
+    box.dialog = dlg;
+    box.text = req.text;
+    state().peer_boxes[key] = box;
+    QObject::connect(dlg, &QDialog::finished, dlg, [key, dlg, finish](int result) {
+        auto& boxes = state().peer_boxes;
+        const auto it = boxes.find(key);
+        if (it != boxes.end() && it->second.dialog == dlg)
+            boxes.erase(it);
+        dlg->deleteLater();
+        if (finish)
+            finish(dlg, result == QDialog::Accepted);
+    });
+    QObject::connect(dlg, &QObject::destroyed, [key, dlg] {
+        auto& boxes = state().peer_boxes;
+        const auto it = boxes.find(key);
+        if (it != boxes.end() && (it->second.dialog == dlg || !it->second.dialog))
+            boxes.erase(it);
+    });
+    req.dialog = dlg;
+    tcTouchy::tsAnswer answer;
+    if (ask_responder(req, &answer)) {
+        if (!answer.accepted) {
+            dlg->reject();
+            return;
+        }
+        if (auto* entry = qobject_cast<tcTouchyStrEntry*>(dlg)) {
+            entry->set_text(answer.value);
+            answer.value.fill(QLatin1Char('\0'));
+        }
+        dlg->accept();
+        return;
+    }
+    if (closes_unanswered()) {
+        unanswered_rate().print(0, PRINT_WARN, "tcTouchy", tc_tick_ms(),
+                                "No display: dialog %s closed unanswered",
+                                qUtf8Printable(req.title));
+        dlg->reject();
+        return;
+    }
+    dlg->setWindowModality(Qt::WindowModal);
+    dlg->open();
+}
+
+void peer_message(teTouchyKind kind, QWidget* parent, const QString& key, const QString& title,
+                  const QString& text, tfTouchyPeerDone done) {
+    if (repeat_peer_box(key))
+        return;
+    auto* box = new tcTouchyMsgBox(parent, title, text, 0, true, kind);
+    tcTouchy::tsRequest req;
+    req.kind = kind;
+    req.title = title;
+    req.text = text;
+    show_peer_box(key, box, req, [done](QDialog*, bool accepted) {
+        if (done)
+            done(accepted);
+    });
 }
 
 void message(teTouchyKind kind, QWidget* parent, const QString& title, const QString& text,
@@ -106,6 +213,25 @@ tsTouchyColours tcTouchy::colours(teTouchyKind kind) {
 
 void tcTouchy::set_responder(tfResponder responder) {
     state().responder = std::move(responder);
+}
+
+int tcTouchy::peer_box_count() {
+    int n = 0;
+    for (const auto& entry : state().peer_boxes)
+        n += entry.second.dialog ? 1 : 0;
+    return n;
+}
+
+QDialog* tcTouchy::peer_box(const QString& key) {
+    const auto& boxes = state().peer_boxes;
+    const auto it = boxes.find(key);
+    return it == boxes.end() ? nullptr : it->second.dialog.data();
+}
+
+int tcTouchy::peer_occurrences(const QString& key) {
+    const auto& boxes = state().peer_boxes;
+    const auto it = boxes.find(key);
+    return it == boxes.end() || !it->second.dialog ? 0 : it->second.occurrences;
 }
 
 bool tcTouchy::has_responder() {
@@ -207,4 +333,33 @@ bool touchy_password(QWidget* parent, const QString& title, quint32& crc) {
         return false;
     crc = dlg.crc();
     return true;
+}
+
+// --- boxes a peer raised ----------------------------------------------------------------------
+
+void touchy_peer_information(QWidget* parent, const QString& key, const QString& title,
+                             const QString& text, tfTouchyPeerDone done) {
+    peer_message(TOUCHY_INFORMATION, parent, key, title, text, std::move(done));
+}
+
+void touchy_peer_warning(QWidget* parent, const QString& key, const QString& title,
+                         const QString& text, tfTouchyPeerDone done) {
+    peer_message(TOUCHY_WARNING, parent, key, title, text, std::move(done));
+}
+
+void touchy_peer_password(QWidget* parent, const QString& key, const QString& title,
+                          tfTouchyPeerPassword done) {
+    if (repeat_peer_box(key))
+        return;
+    auto* dlg = new tcTouchyPswd(parent, title);
+    tcTouchy::tsRequest req;
+    req.kind = TOUCHY_PASSWORD;
+    req.title = title;
+    req.format_id = tcSoftKeybdWidget::FMT_ALNUM_SP;
+    req.max_len = tcTouchyPswd::MAX_LEN;
+    show_peer_box(key, dlg, req, [done](QDialog* d, bool accepted) {
+        const quint32 crc = accepted ? static_cast<tcTouchyPswd*>(d)->crc() : 0;
+        if (done)
+            done(accepted, crc);
+    });
 }

@@ -17,6 +17,19 @@
 // offscreen platform (no display: tests, screenshots) a dialog is closed as rejected at once,
 // with a warning, since nobody could answer it.
 //
+// Boxes raised by a peer's message (the processor, a multicast GUI: "incorrect device",
+// "access refused", a network reminder, an error a received edit caused) go through the
+// touchy_peer_* calls instead. A peer can send such a message as often as it likes, so these
+// never run a modal loop of their own (the box is shown window-modal with open() and the call
+// returns at once) and never stack: each box has a key naming its condition, and while the
+// box of a key is open, further occurrences only update its text and count the repeats. When
+// the box closes, the completion (if any) runs once with the answer. A responder sees only
+// the first occurrence; the offscreen rule without a responder is the same as above.
+//
+//   touchy_peer_warning(this, "incorrect-device", "Error Connecting", text);
+//   touchy_peer_password(this, "access-refused", "Login Password",
+//                        [this](bool ok, quint32 crc) { ... });
+//
 // Thread contract: GUI thread only.
 
 #include <QColor>
@@ -68,6 +81,16 @@ bool touchy_str_entry(QWidget* parent, const QString& title, int format_id, int 
 // itself is masked on screen and kept nowhere.
 bool touchy_password(QWidget* parent, const QString& title, quint32& crc);
 
+// A box for a condition a peer raised (see the top of this file); key names the condition.
+using tfTouchyPeerDone = std::function<void(bool accepted)>;
+using tfTouchyPeerPassword = std::function<void(bool accepted, quint32 crc)>;
+void touchy_peer_information(QWidget* parent, const QString& key, const QString& title,
+                             const QString& text, tfTouchyPeerDone done = nullptr);
+void touchy_peer_warning(QWidget* parent, const QString& key, const QString& title,
+                         const QString& text, tfTouchyPeerDone done = nullptr);
+void touchy_peer_password(QWidget* parent, const QString& key, const QString& title,
+                          tfTouchyPeerPassword done);
+
 namespace tcTouchy {
 
 // The bench whose skin colours (INFO_*, WARN_*, QSTN_*) replace the built-in sets; read
@@ -100,6 +123,12 @@ using tfResponder = std::function<tsAnswer(const tsRequest& request)>;
 // Installs a process-wide responder; null removes it.
 void set_responder(tfResponder responder);
 bool has_responder();
+
+// Peer boxes open now, and whether the box of a key is; how often its condition occurred
+// since it opened (1 for the first; 0 when none is open).
+int peer_box_count();
+QDialog* peer_box(const QString& key);
+int peer_occurrences(const QString& key);
 
 // Installs a responder for a scope and puts the previous one back.
 class tsResponderGuard {

@@ -128,6 +128,19 @@ tcTouchyMsgBox::tcTouchyMsgBox(QWidget* parent, const QString& title, const QStr
     connect(&m_timer, &QTimer::timeout, this, &tcTouchyMsgBox::slot_timeout);
 }
 
+void tcTouchyMsgBox::set_text(const QString& text) {
+    m_lines = split_lines(text);
+    const int th = font_height(title_font());
+    const int base_w = qMax(text_width(title_font(), title()),
+                            text_width(hint_font(), QString::fromLatin1(HINT))) +
+                       40;
+    const int base_h = th + font_height(hint_font()) + 40;
+    const QSize fit(qMax(base_w, widest(text_font(), m_lines) + 40),
+                    base_h + th * int(m_lines.size()));
+    setFixedSize(isVisible() ? fit.expandedTo(size()) : fit);
+    update();
+}
+
 void tcTouchyMsgBox::slot_timeout() {
     reject();
 }

@@ -60,6 +60,8 @@ public:
     tcTouchyMsgBox(QWidget* parent, const QString& title, const QString& text, int timeout_s = 0,
                    bool hint = true, teTouchyKind kind = TOUCHY_INFORMATION);
     const QStringList& lines() const { return m_lines; }
+    // Replaces the text; the box grows to fit it (never shrinks while shown).
+    void set_text(const QString& text);
     int timeout_s() const { return m_timeout_s; }
     // Runs from the first show; observable so that tests need not wait for it.
     const QTimer& timeout_timer() const { return m_timer; }

@@ -206,3 +206,76 @@ TEST(Touchy, EditBoxOpensTheTextEntry) {
     EXPECT_EQ(s.seen.size(), 2u);
     EXPECT_EQ(box.text(), "192.168.0.10");
 }
+
+// A peer repeating a condition while its box is open: one box, the repeats counted on it, the
+// call back at once every time (no modal loop), one answer when it closes; other keys have
+// their own box; a box taken down with its parent answers nothing.
+TEST(Touchy, PeerBoxesNeverStackAndRunNoModalLoop) {
+    std::vector<tcTouchy::tsRequest> seen;
+    tcTouchy::tsResponderGuard guard([&](const tcTouchy::tsRequest& r) {
+        seen.push_back(r);
+        return tcTouchy::tsAnswer{}; // left for the user
+    });
+    auto parent = std::make_unique<QWidget>();
+    std::vector<bool> warned;
+    std::vector<std::pair<bool, quint32>> passwords;
+    for (int i = 0; i < 500; ++i) {
+        touchy_peer_warning(parent.get(), QStringLiteral("wrong-box"), QStringLiteral("Error"),
+                            QStringLiteral("Wrong box"), [&](bool ok) { warned.push_back(ok); });
+        if (i < 50)
+            touchy_peer_password(parent.get(), QStringLiteral("refused"), QStringLiteral("Login"),
+                                 [&](bool ok, quint32 crc) { passwords.emplace_back(ok, crc); });
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].kind, TOUCHY_WARNING);
+    EXPECT_EQ(seen[1].kind, TOUCHY_PASSWORD);
+    EXPECT_EQ(tcTouchy::peer_box_count(), 2);
+    EXPECT_EQ(tcTouchy::peer_occurrences(QStringLiteral("wrong-box")), 500);
+    EXPECT_EQ(tcTouchy::peer_occurrences(QStringLiteral("refused")), 50);
+    auto* box = qobject_cast<tcTouchyMsgBox*>(tcTouchy::peer_box(QStringLiteral("wrong-box")));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->lines(), QStringList({"Wrong box", "(received 500 times)"}));
+    EXPECT_TRUE(warned.empty());
+
+    box->accept();
+    EXPECT_EQ(warned, std::vector<bool>{true});
+    EXPECT_EQ(tcTouchy::peer_box(QStringLiteral("wrong-box")), nullptr);
+    // The condition again after the box closed: a new box.
+    touchy_peer_warning(parent.get(), QStringLiteral("wrong-box"), QStringLiteral("Error"),
+                        QStringLiteral("Wrong box"));
+    EXPECT_EQ(seen.size(), 3u);
+    EXPECT_EQ(tcTouchy::peer_occurrences(QStringLiteral("wrong-box")), 1);
+
+    auto* pswd = qobject_cast<tcTouchyPswd*>(tcTouchy::peer_box(QStringLiteral("refused")));
+    ASSERT_NE(pswd, nullptr);
+    pswd->set_text(QStringLiteral("abc"));
+    pswd->accept();
+    ASSERT_EQ(passwords.size(), 1u);
+    EXPECT_EQ(passwords[0], std::make_pair(true, quint32(0x352441C2u)));
+
+    parent.reset();
+    EXPECT_EQ(tcTouchy::peer_box_count(), 0);
+    EXPECT_EQ(warned.size(), 1u);
+}
+
+// A responder's answer (or, with neither display nor responder, the rejection) reaches the
+// completion before the call returns, and leaves no box open.
+TEST(Touchy, PeerBoxesAnsweredAtOnce) {
+    std::vector<std::pair<bool, quint32>> got;
+    auto note = [&](bool ok, quint32 crc) { got.emplace_back(ok, crc); };
+    {
+        tcTouchy::tsResponderGuard guard([](const tcTouchy::tsRequest& r) {
+            return r.kind == TOUCHY_PASSWORD ? tcTouchy::accept(QStringLiteral("abc"))
+                                             : tcTouchy::reject();
+        });
+        touchy_peer_password(nullptr, QStringLiteral("k"), QStringLiteral("Login"), note);
+        touchy_peer_information(nullptr, QStringLiteral("k2"), QStringLiteral("Note"),
+                                QStringLiteral("x"), [&](bool ok) { note(ok, 1); });
+    }
+    touchy_peer_password(nullptr, QStringLiteral("k"), QStringLiteral("Login"), note);
+    const std::vector<std::pair<bool, quint32>> want = {
+        {true, 0x352441C2u}, {false, 1u}, {false, 0u}};
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(tcTouchy::peer_box_count(), 0);
+}
