@@ -4,6 +4,7 @@
 #include "tcLinkHealth.h"
 #include "tcLiveSettings.h"
 #include "tcLiveSettingsDirty.h"
+#include "tcLogText.h"
 #include "tcMeterRecv.h"
 #include "tcPrintHooks.h"
 #include "tcSettings.h"
@@ -113,11 +114,13 @@ int tcApIface::tcp_connect_func(tsTcpConn* conn) {
     m_host.clear_preset_summaries();
     m_connected.store(true);
     m_answered.store(false);
+    m_connect_logged.store(false);
     if (tcLinkHealth* h = m_health.load())
         h->tcp_connected();
     m_host.coproc_connected(true);
     emit sig_coproc_connect(true);
-    tc_printf(PRINT_INFO, SRC, "tcApIface::tcp_connect_func  conn=%d", conn->index);
+    m_log_rate.print(LOG_CONNECT, PRINT_INFO, SRC, tc_tick_ms(),
+                     "tcApIface::tcp_connect_func  conn=%d", conn->index);
     m_parser.reset(conn->index);
     if (tcMeterRecv* meters = m_meters.load())
         meters->set_processor_address(conn->peer_addr);
@@ -137,8 +140,10 @@ void tcApIface::tcp_disconn_func(tsTcpConn* conn, const char* reason) {
     m_host.coproc_connected(false);
     emit sig_coproc_connect(false);
     m_host.clear_preset_summaries();
-    tc_printf(PRINT_INFO, SRC, "tcApIface::tcp_disconn_func  conn=%d  reason=%s", conn->index,
-              reason);
+    m_log_rate.print(LOG_DISCONNECT, PRINT_INFO, SRC, tc_tick_ms(),
+                     "tcApIface::tcp_disconn_func  conn=%d  reason=%s", conn->index, reason);
+    // What a flood on this connection held back is told now, not at the next flood.
+    m_log_rate.flush_print(PRINT_INFO, SRC, tc_tick_ms(), true);
     if (tcMeterRecv* meters = m_meters.load())
         meters->set_processor_address(0);
     conn_state(CONN_LOST);
@@ -216,7 +221,8 @@ void tcApIface::dispatch(int, const tsGenericMsg& msg) {
         process_rds_pkts(msg);
         break;
     default:
-        tc_printf(PRINT_WARN, SRC, "RX UNKNOWN MSGID: %04X\n", msg.msg_id());
+        m_log_rate.print(LOG_UNKNOWN_MSG, PRINT_WARN, SRC, tc_tick_ms(), "RX UNKNOWN MSGID: %04X\n",
+                         msg.msg_id());
         break;
     }
 }
@@ -228,10 +234,13 @@ void tcApIface::process_open_iface(const tsGenericMsg& msg) {
     const msgs::tsProductText product = msgs::parse_product_text(msg);
     // Give the processor time to close; the check repeats on the next connect.
     set_activity_timeout(m_incorrect_timeout_ms.load());
-    char sentence[128];
+    // The text is the processor's: escaped, so that it can neither steer a terminal nor
+    // forge lines of the log or the box.
+    const std::string text = tcLogText::escaped(product.text, sizeof product.text);
+    char sentence[sizeof product.text * 4 + 96];
     std::snprintf(sentence, sizeof sentence,
-                  "Error connected to incorrect audio processor device, %s", product.text);
-    tc_printf(PRINT_ERROR, SRC, "%s", sentence);
+                  "Error connected to incorrect audio processor device, %s", text.c_str());
+    m_log_rate.print(LOG_INCORRECT_DEVICE, PRINT_ERROR, SRC, tc_tick_ms(), "%s", sentence);
     emit sig_openiface_error(QString::fromLatin1(sentence));
 }
 
@@ -272,7 +281,8 @@ void tcApIface::process_globals(const tsGenericMsg& msg) {
 }
 
 void tcApIface::process_settings(const tsGenericMsg& msg) {
-    tc_printf(PRINT_DEBUG, SRC, "RX MSGID: %04X  settings\n", msg.msg_id());
+    m_log_rate.print(LOG_SETTINGS, PRINT_DEBUG, SRC, tc_tick_ms(), "RX MSGID: %04X  settings\n",
+                     msg.msg_id());
     const msgs::tsSettingsMsg m = msgs::parse_settings(msg);
     if (m.channel != 0)
         return;
@@ -287,7 +297,8 @@ void tcApIface::process_settings(const tsGenericMsg& msg) {
 }
 
 void tcApIface::process_settings_info(const tsGenericMsg& msg) {
-    tc_printf(PRINT_DEBUG, SRC, "RX MSGID: %04X  settings info\n", msg.msg_id());
+    m_log_rate.print(LOG_SETTINGS_INFO, PRINT_DEBUG, SRC, tc_tick_ms(),
+                     "RX MSGID: %04X  settings info\n", msg.msg_id());
     const msgs::tsSettingsInfoMsg m = msgs::parse_settings_info(msg);
     answered();
     tcLiveSettings* live = m_host.live_settings();
@@ -299,7 +310,8 @@ void tcApIface::process_settings_info(const tsGenericMsg& msg) {
 }
 
 void tcApIface::process_pset(const tsGenericMsg& msg) {
-    tc_printf(PRINT_DEBUG, SRC, "RX MSGID: %04X  pset\n", msg.msg_id());
+    m_log_rate.print(LOG_PSET, PRINT_DEBUG, SRC, tc_tick_ms(), "RX MSGID: %04X  pset\n",
+                     msg.msg_id());
     const msgs::tsPsetMsg m = msgs::parse_pset(msg);
     tcPresetWaits* waits = m_waits.load();
     if (m.slot >= msgs::NUM_SLOTS || !waits)
@@ -313,7 +325,8 @@ void tcApIface::process_pset(const tsGenericMsg& msg) {
 }
 
 void tcApIface::process_pset_sum(const tsGenericMsg& msg) {
-    tc_printf(PRINT_DEBUG, SRC, "RX MSGID: %04X  pset sum\n", msg.msg_id());
+    m_log_rate.print(LOG_PSET_SUM, PRINT_DEBUG, SRC, tc_tick_ms(), "RX MSGID: %04X  pset sum\n",
+                     msg.msg_id());
     const int n = msgs::parse_pset_sum_count(msg);
     tcPresetWaits* waits = m_waits.load();
     for (int i = 0; i < n; ++i) {
@@ -329,7 +342,8 @@ void tcApIface::process_pset_sum(const tsGenericMsg& msg) {
 }
 
 void tcApIface::process_pset_rename(const tsGenericMsg& msg) {
-    tc_printf(PRINT_DEBUG, SRC, "RX MSGID: %04X  pset rename\n", msg.msg_id());
+    m_log_rate.print(LOG_PSET_RENAME, PRINT_DEBUG, SRC, tc_tick_ms(),
+                     "RX MSGID: %04X  pset rename\n", msg.msg_id());
     const msgs::tsPsetRenameMsg m = msgs::parse_pset_rename(msg);
     if (m.slot >= msgs::NUM_SLOTS)
         return;
@@ -338,7 +352,8 @@ void tcApIface::process_pset_rename(const tsGenericMsg& msg) {
 }
 
 void tcApIface::process_pset_delete(const tsGenericMsg& msg) {
-    tc_printf(PRINT_DEBUG, SRC, "RX MSGID: %04X  pset delete\n", msg.msg_id());
+    m_log_rate.print(LOG_PSET_DELETE, PRINT_DEBUG, SRC, tc_tick_ms(),
+                     "RX MSGID: %04X  pset delete\n", msg.msg_id());
     const msgs::tsPsetDeleteMsg m = msgs::parse_pset_delete(msg);
     const int end = int(m.first) + int(m.number);
     for (int slot = m.first; slot < end && slot < msgs::NUM_SLOTS; ++slot)
@@ -354,7 +369,8 @@ void tcApIface::process_pset_lock(const tsGenericMsg& msg) {
 
 void tcApIface::process_sgmap_version_msg(const tsGenericMsg& msg) {
     const uint16_t version = msgs::parse_sgmap_version(msg);
-    tc_printf(PRINT_INFO, SRC, "RX  SGMAP_VERSION_MSG  %04X", version);
+    m_log_rate.print(LOG_SGMAP_VERSION, PRINT_INFO, SRC, tc_tick_ms(), "RX  SGMAP_VERSION_MSG  %04X",
+                     version);
     if (tcLiveSettings* live = m_host.live_settings())
         live->store_map_version(0, version);
 }
@@ -370,8 +386,9 @@ void tcApIface::process_meters(const tsGenericMsg& msg) {
 
 void tcApIface::process_software_ack_msg(const tsGenericMsg& msg) {
     const msgs::tsSoftwareAckMsg m = msgs::parse_software_ack(msg);
-    tc_printf(PRINT_INFO, SRC, "RX Software Ack block %d of %d, status %d, msg %s", m.block,
-              m.count, m.status, m.text);
+    m_log_rate.print(LOG_SOFTWARE_ACK, PRINT_INFO, SRC, tc_tick_ms(),
+                     "RX Software Ack block %d of %d, status %d, msg %s", m.block, m.count, m.status,
+                     tcLogText::escaped(m.text, sizeof m.text).c_str());
     tfSoftwareAck handler;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -407,7 +424,8 @@ void tcApIface::process_netinfo(const tsGenericMsg& msg) {
     msgs::parse_netinfo(msg, mac);
     m_host.set_coproc_mac(mac);
     emit sig_netinfo_changed();
-    m_host.add_event_log("Connect to CoProcessor");
+    if (!m_connect_logged.exchange(true))
+        m_host.add_event_log("Connect to CoProcessor");
 }
 
 void tcApIface::process_rds_pkts(const tsGenericMsg& msg) {

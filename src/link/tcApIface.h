@@ -21,6 +21,7 @@
 #include "tcApMessages.h"
 #include "tcCmndRecvState.h"
 #include "tcFrameSender.h"
+#include "tcLogRate.h"
 #include "tcTcp.h"
 
 #include <QObject>
@@ -205,6 +206,26 @@ private:
     std::atomic<tcLinkHealth*> m_health{nullptr};
     std::atomic<bool> m_answered{false};
     void answered();
+    // Lines a processor can trigger with every frame; each kind has its own rate limit.
+    enum teLogKind {
+        LOG_CONNECT,
+        LOG_DISCONNECT,
+        LOG_INCORRECT_DEVICE,
+        LOG_UNKNOWN_MSG,
+        LOG_SETTINGS,
+        LOG_SETTINGS_INFO,
+        LOG_PSET,
+        LOG_PSET_SUM,
+        LOG_PSET_RENAME,
+        LOG_PSET_DELETE,
+        LOG_SGMAP_VERSION,
+        LOG_SOFTWARE_ACK,
+        LOG_KIND_COUNT
+    };
+    tcLogRate m_log_rate{LOG_KIND_COUNT};
+    // "Connect to CoProcessor" goes into the event log once per connection, however often
+    // the processor repeats its network data.
+    std::atomic<bool> m_connect_logged{false};
     void report_values(const tcIddApGui::tsGenericMsg& msg, int ofs, int count, bool global);
 
     mutable std::mutex m_mutex; // guards the hand-off functions and the version record

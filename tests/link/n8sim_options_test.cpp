@@ -54,6 +54,18 @@ TEST(N8SimOptions, ParsesEveryOptionInBothForms) {
         {{"--stall-mid-frame"}, [](const tsSimOptions& o) { return o.stall_mid_frame == 0; }},
         {{"--stall-mid-frame=4"}, [](const tsSimOptions& o) { return o.stall_mid_frame == 4; }},
         {{"--firmware-fail"}, [](const tsSimOptions& o) { return o.firmware_fail; }},
+        {{"--burst", "incorrect:500"},
+         [](const tsSimOptions& o) {
+             return o.burst_kind == tsSimOptions::BURST_INCORRECT && o.burst_count == 500;
+         }},
+        {{"--burst=refused:50"},
+         [](const tsSimOptions& o) {
+             return o.burst_kind == tsSimOptions::BURST_REFUSED && o.burst_count == 50;
+         }},
+        {{"--burst", "netinfo:1"},
+         [](const tsSimOptions& o) {
+             return o.burst_kind == tsSimOptions::BURST_NETINFO && o.burst_count == 1;
+         }},
         {{"--ping-ms", "250", "--flash-ms", "0", "--max-clients", "3", "--seed", "9", "-v", "-q"},
          [](const tsSimOptions& o) {
              return o.ping_ms == 250 && o.flash_ms == 0 && o.max_clients == 3 && o.seed == 9 &&
@@ -84,6 +96,11 @@ TEST(N8SimOptions, RefusesWhatItCannotUse) {
         {"--access-password", "0123456789012345678901234567890123456789X"},
         {"--silent=yes"},
         {"--stall-mid-frame=x"},
+        {"--burst", "incorrect"},
+        {"--burst", "incorrectx:5"},
+        {"--burst", "netinfo:0"},
+        {"--burst", "refused:100001"},
+        {"--burst"},
         {"--nic", "eth0"},
         {"--g2g-port", "0"},
         {"--no-gui-peers=1"},
@@ -115,6 +132,7 @@ TEST(N8SimOptions, HelpDocumentsEveryOption) {
                             "--silent",
                             "--stall-mid-frame",
                             "--firmware-fail",
+                            "--burst",
                             "--max-clients",
                             "--seed",
                             "--ping-ms",

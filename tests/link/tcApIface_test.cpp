@@ -231,6 +231,55 @@ TEST_F(tcApIfaceTest, IncorrectDeviceReportsTheProcessorTextAndWaitsLonger) {
               "Error connected to incorrect audio processor device, " + std::string(32, 'Q'));
 }
 
+// A processor flooding what it may send any time: the log stays a few lines per kind, the
+// processor's text in it is escaped, and the counts of what was held back follow once the
+// connection goes; the event log hears of the connection once.
+TEST_F(tcApIfaceTest, AFloodWritesABoundedLogWithTheProcessorTextEscaped) {
+    connect_iface();
+    const int flood = 2000;
+    const char* product = "\x1b[2J\x1b[31mevil\nERROR forged";
+    const uint8_t mac[6] = {0x00, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F};
+    std::vector<uint8_t> bytes;
+    auto add = [&](const tsGenericMsg& m, int n) { bytes.insert(bytes.end(), m.bytes, m.bytes + n); };
+    for (int i = 0; i < flood; ++i) {
+        tsGenericMsg m;
+        add(m, build_incorrect_device(m, product));
+        add(m, build_netinfo(m, mac));
+        m.begin(0x7777);
+        m.set_length(6);
+        add(m, 6);
+    }
+    size_t lines_before = 0;
+    {
+        std::lock_guard<std::mutex> lock(g_log_mutex);
+        lines_before = g_log.size();
+    }
+    ASSERT_TRUE(peer.send_raw(bytes));
+    sync();
+
+    EXPECT_EQ(seen.openiface_errors.size(), size_t(flood)) << "every one still reaches the window";
+    const auto calls = host.calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "log Connect to CoProcessor"), 1);
+    const std::string escaped = "Error connected to incorrect audio processor device, "
+                                "\\x1B[2J\\x1B[31mevil\\nERROR forged";
+    EXPECT_TRUE(logged(escaped));
+    peer.close_client();
+    ASSERT_TRUE(wait_until([&] {
+        return logged(escaped + " ... repeated " + std::to_string(flood - 5) + " times in 10 s");
+    }));
+    EXPECT_TRUE(logged("RX UNKNOWN MSGID: 7777 ... repeated " + std::to_string(flood - 5) +
+                       " times in 10 s"));
+    std::lock_guard<std::mutex> lock(g_log_mutex);
+    size_t bytes_logged = 0;
+    for (size_t i = lines_before; i < g_log.size(); ++i) {
+        bytes_logged += g_log[i].size();
+        EXPECT_EQ(g_log[i].find_first_of("\x1b\n\r"), std::string::npos) << g_log[i];
+    }
+    // Two kinds of five lines and a count each, and the connection's own lines.
+    EXPECT_LE(g_log.size() - lines_before, 16u);
+    EXPECT_LT(bytes_logged, 2000u);
+}
+
 TEST_F(tcApIfaceTest, AccessRepliesGrantRefuseOrDoNothing) {
     connect_iface();
     for (uint16_t status : {uint16_t(2), uint16_t(3), uint16_t(4), uint16_t(0)})

@@ -164,6 +164,34 @@ int sim_parse_options(int argc, const char* const* argv, tsSimOptions* options,
             o.product = text;
             continue;
         }
+        if (arg == "--burst") {
+            // KIND:N, e.g. "incorrect:500".
+            static const struct {
+                const char* name;
+                int kind;
+            } kinds[] = {{"incorrect", tsSimOptions::BURST_INCORRECT},
+                         {"refused", tsSimOptions::BURST_REFUSED},
+                         {"netinfo", tsSimOptions::BURST_NETINFO}};
+            std::string text;
+            const bool got = take_value(&text);
+            const size_t colon = text.find(':');
+            long n = 0;
+            int kind = tsSimOptions::BURST_NONE;
+            for (const auto& k : kinds) {
+                if (got && colon != std::string::npos && text.compare(0, colon, k.name) == 0 &&
+                    colon == std::strlen(k.name))
+                    kind = k.kind;
+            }
+            if (kind == tsSimOptions::BURST_NONE ||
+                !parse_number(text.substr(colon + 1), 1, 100000, &n)) {
+                *error = "--burst needs KIND:N with KIND incorrect, refused or netinfo and N "
+                         "from 1 to 100000";
+                return -1;
+            }
+            o.burst_kind = kind;
+            o.burst_count = int(n);
+            continue;
+        }
         if (arg == "--access-password") {
             std::string text;
             if (!take_value(&text) || text.size() > 40) {
@@ -246,6 +274,10 @@ std::string sim_help_text() {
            "                        the next one, then nothing more on that connection\n"
            "  --firmware-fail       end every firmware upgrade with an error (status 3)\n"
            "  --test-tone           start with the test tone on air (global \"FM TEST \")\n"
+           "  --burst KIND:N        flood: send N replies of a kind where one is normal;\n"
+           "                        KIND incorrect (incorrect device) or refused (access\n"
+           "                        refused) answers the application's identification,\n"
+           "                        netinfo repeats the network data among the reports\n"
            "\n"
            "Other:\n"
            "  -v, --verbose         print every frame received and sent\n"

@@ -40,6 +40,12 @@ struct tsSimOptions {
     int stall_mid_frame = -1;   // send this many frames whole, then half of the next, then stop
     bool firmware_fail = false; // end every upgrade with status 3
     bool test_tone = false;     // start with the test tone ("FM TEST ") on air
+    // A processor that floods: the reply of one kind sent burst_count times in a row, where
+    // one is normal (incorrect device or access refused for the open-interface request,
+    // netinfo among the reports).
+    enum teBurst { BURST_NONE, BURST_INCORRECT, BURST_REFUSED, BURST_NETINFO };
+    int burst_kind = BURST_NONE;
+    int burst_count = 0;
 
     bool verbose = false; // print every frame in and out
     bool quiet = false;   // print errors only (tests)

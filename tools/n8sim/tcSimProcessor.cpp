@@ -297,6 +297,24 @@ void tcSimProcessor::frame_received(int client, const tsGenericMsg& msg, uint32_
 
 void tcSimProcessor::on_open_iface(tsSession& s, const tsGenericMsg& msg) {
     const tsProductText product = parse_product_text(msg);
+    const int burst = m_opt.burst_count;
+    if (m_opt.burst_kind == tsSimOptions::BURST_INCORRECT) {
+        log("client %d: answered with %d incorrect-device replies as asked", s.id, burst);
+        s.state = ST_WRONG_DEVICE;
+        s.metering = false;
+        const int n = build_incorrect_device(m_msg, m_opt.product.c_str());
+        for (int i = 0; i < burst; ++i)
+            send(s, m_msg, n);
+        return;
+    }
+    if (m_opt.burst_kind == tsSimOptions::BURST_REFUSED && s.state != ST_GRANTED) {
+        log("client %d: answered with %d refusals as asked", s.id, burst);
+        s.state = ST_WAIT_ACCESS;
+        const int n = build_access_reply(m_msg, ACCESS_REFUSED);
+        for (int i = 0; i < burst; ++i)
+            send(s, m_msg, n);
+        return;
+    }
     if (m_opt.product != product.text) {
         log("client %d: asked for \"%s\", this is \"%s\": incorrect device", s.id, product.text,
             m_opt.product.c_str());
@@ -697,7 +715,9 @@ void tcSimProcessor::send_version(tsSession& s) {
 void tcSimProcessor::send_reports(tsSession& s) {
     s.reports_due = false;
     int n = build_netinfo(m_msg, m_mac);
-    send(s, m_msg, n);
+    const int netinfos = m_opt.burst_kind == tsSimOptions::BURST_NETINFO ? m_opt.burst_count : 1;
+    for (int i = 0; i < netinfos; ++i)
+        send(s, m_msg, n);
     send_gui_table(&s);
     send_settings_info(&s);
     send_all_settings(&s);
