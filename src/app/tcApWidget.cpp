@@ -732,21 +732,23 @@ void tcApWidget::slot_connect_rejected() {
     if (!m_iface)
         return;
     m_refused = true;
-    quint32 crc = 0;
-    if (!touchy_password(this, "Login Password", crc)) {
-        apply_online(false);
-        set_status(1, "Rejected", 1);
-        return;
-    }
-    if (!m_iface)
-        return;
-    set_status(1, "Pending", 2);
-    set_state(CONN_PENDING);
-    m_iface->send_access_request(crc);
+    // A refusal repeated while the prompt is open only counts there: one prompt at a time.
+    touchy_peer_password(this, "access-refused", "Login Password", [this](bool ok, quint32 crc) {
+        if (!ok) {
+            apply_online(false);
+            set_status(1, "Rejected", 1);
+            return;
+        }
+        if (!m_iface)
+            return;
+        set_status(1, "Pending", 2);
+        set_state(CONN_PENDING);
+        m_iface->send_access_request(crc);
+    });
 }
 
 void tcApWidget::slot_openiface_error(QString text) {
-    touchy_warning(this, "Error Connecting", text);
+    touchy_peer_warning(this, "incorrect-device", "Error Connecting", text);
 }
 
 void tcApWidget::slot_send_gui_id() {

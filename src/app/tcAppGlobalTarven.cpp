@@ -6,6 +6,7 @@
 #include "tcGuiGuiIface.h"
 #include "tcLiveSettings.h"
 #include "tcLiveSettingsDirty.h"
+#include "tcLogText.h"
 #include "tcParamTable.h"
 #include "tcPresetFile.h"
 #include "tcRDSCntrlr.h"
@@ -215,15 +216,18 @@ void tcAppGlobalTarven::create_gui_gui() {
     m_rds = std::make_unique<tcRDSCntrlr>(data_dir(), m_gui_gui.get());
     connect(m_rds.get(), &tcRDSCntrlr::sig_write_failed, this,
             [this](const QString& path, const QString& why) {
-                touchy_warning(main_widget(), QStringLiteral("Error"),
-                               QStringLiteral("The RDS settings could not be saved to %1: %2\n"
-                                              "They are kept and saving is retried.")
-                                   .arg(QDir::toNativeSeparators(path), why));
+                // A peer's edit can cause it, again on every retry: one box at a time.
+                touchy_peer_warning(
+                    main_widget(), QStringLiteral("rds-write-failed"), QStringLiteral("Error"),
+                    QStringLiteral("The RDS settings could not be saved to %1: %2\n"
+                                   "They are kept and saving is retried.")
+                        .arg(QDir::toNativeSeparators(path), why));
             });
     // Only ever shown from the channel's timer in this thread, never from its receive thread.
     connect(m_gui_gui.get(), &tcGuiGuiIface::sig_netconfig_reminder, this,
             [this](const QString& title, const QString& text) {
-                touchy_information(main_widget(), title, text);
+                touchy_peer_information(main_widget(), QStringLiteral("network-reminder"), title,
+                                        text);
             });
     // An empty address lets the system pick the card (the processor's own network then).
     // "--g2g-port" moves the channel off the group's port (tools and tests).
@@ -322,7 +326,7 @@ bool tcAppGlobalTarven::gui_client(int kind, tsGuiClient* out) const {
 }
 
 void tcAppGlobalTarven::add_event_log(const char* text) {
-    qDebug().noquote() << "Event:" << text;
+    qDebug().noquote() << "Event:" << tcLogText::escaped(QString::fromUtf8(text));
     if (m_event_log && !shutting_down())
         m_event_log->add_event(QString::fromUtf8(text), true);
 }

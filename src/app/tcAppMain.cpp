@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFont>
 #include <QIcon>
+#include <QLoggingCategory>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QTimer>
@@ -183,6 +184,10 @@ int n8remote_main(int argc, char** argv) {
     const QStringList args = QCoreApplication::arguments();
     // Diagnostic counters reach the debug log only when asked for.
     tc_set_diagnostics(args.contains(QStringLiteral("--diagnostics")));
+    // The debug level (every print hook, the received-message lines) stays off the console
+    // unless asked for; QT_LOGGING_RULES still overrides this.
+    if (!args.contains(QStringLiteral("--debug")) && !tc_diagnostics())
+        QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
 
     // 3. Font, style, icon.
     QFont font("Lato", 9, QFont::Normal);

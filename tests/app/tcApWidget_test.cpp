@@ -19,14 +19,19 @@
 #include "tcPresetTakeDlg.h"
 #include "tcSettings.h"
 #include "tcSimServer.h"
+#include "tcPrintHooks.h"
 #include "tcTouchy.h"
+#include "tcTouchyDlg.h"
+#include "tcTouchyStrEntry.h"
 
 #include "n8test.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QThread>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -476,6 +481,136 @@ TEST_F(ApWidgetTest, IncorrectDeviceIsReported) {
     EXPECT_EQ(title, "Error Connecting");
     EXPECT_TRUE(text.startsWith("Error connected to incorrect audio processor device"))
         << text.toStdString();
+}
+
+// --- a processor that floods ------------------------------------------------------------
+
+// The touch dialogs on screen now.
+int visible_touchy_dialogs() {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        n += qobject_cast<tcTouchyDlg*>(w) && w->isVisible() ? 1 : 0;
+    return n;
+}
+
+// How deep the GUI thread is when a queued signal reaches it: nested event loops (a modal
+// dialog's exec() inside another) and stack bytes below the test's own frame.
+struct tsDepth {
+    int calls = 0;
+    int max_loop_level = 0;
+    ptrdiff_t max_stack = 0;
+    const char* base = nullptr;
+    void note() {
+        char here = 0;
+        ++calls;
+        max_loop_level = std::max(max_loop_level, QThread::currentThread()->loopLevel());
+        max_stack = std::max(max_stack, ptrdiff_t(base - &here));
+    }
+};
+
+// Everything the app logs, by both roads (print hooks and Qt messages), in bytes.
+std::atomic<size_t> g_logged_bytes{0};
+std::atomic<int> g_event_lines{0};
+void count_hook(const char*, char* text) {
+    g_logged_bytes += std::strlen(text) + 1;
+}
+void count_message(QtMsgType, const QMessageLogContext&, const QString& text) {
+    g_logged_bytes += size_t(text.toUtf8().size()) + 1;
+    if (text.startsWith(QLatin1String("Event:")))
+        ++g_event_lines;
+}
+
+// 500 incorrect-device replies in one burst, the first box left open: one box, counting them,
+// no modal loop, a shallow stack, the app still running its timers; the processor's control
+// characters show escaped in the box.
+TEST_F(ApWidgetTest, IncorrectDeviceBurstLeavesOneBoxAndAShallowStack) {
+    tsSimOptions o;
+    o.product = "\x1b[31mwrong\nbox";
+    o.burst_kind = tsSimOptions::BURST_INCORRECT;
+    o.burst_count = 500;
+    start_sim(o);
+    std::vector<tcTouchy::tsRequest> asked;
+    tcTouchy::tsResponderGuard guard([&](const tcTouchy::tsRequest& r) {
+        asked.push_back(r);
+        return tcTouchy::tsAnswer{}; // nobody at the desk
+    });
+    char base = 0;
+    tsDepth depth;
+    depth.base = &base;
+    tcApWidget& w = start_app();
+    QObject::connect(&w, &tcApWidget::sig_openiface_error, &w, [&](QString) { depth.note(); },
+                     Qt::QueuedConnection);
+    ASSERT_TRUE(n8test::wait_until([&] { return depth.calls == 500; }, 20000)) << depth.calls;
+
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "Error Connecting");
+    EXPECT_EQ(asked[0].text,
+              "Error connected to incorrect audio processor device, \\x1B[31mwrong\\nbox");
+    EXPECT_EQ(tcTouchy::peer_box_count(), 1);
+    EXPECT_EQ(tcTouchy::peer_occurrences("incorrect-device"), 500);
+    EXPECT_EQ(visible_touchy_dialogs(), 1);
+    EXPECT_EQ(depth.max_loop_level, 0) << "a dialog ran a modal loop";
+    EXPECT_LT(depth.max_stack, 64 * 1024);
+    bool ran = false;
+    QTimer::singleShot(0, &w, [&] { ran = true; });
+    EXPECT_TRUE(n8test::wait_until([&] { return ran; }, 2000)) << "the app stopped responding";
+}
+
+// 50 refusals in one burst: one password prompt; its answer logs in.
+TEST_F(ApWidgetTest, RefusalBurstAsksForThePasswordOnce) {
+    tsSimOptions o;
+    o.has_access_password = true;
+    o.access_password = "Studio 4";
+    o.burst_kind = tsSimOptions::BURST_REFUSED;
+    o.burst_count = 50;
+    start_sim(o);
+    int prompts = 0;
+    tcTouchy::tsResponderGuard guard([&](const tcTouchy::tsRequest& r) {
+        prompts += r.kind == TOUCHY_PASSWORD ? 1 : 0;
+        return tcTouchy::tsAnswer{};
+    });
+    char base = 0;
+    tsDepth depth;
+    depth.base = &base;
+    tcApWidget& w = start_app();
+    QObject::connect(&w, &tcApWidget::sig_connect_rejected, &w, [&] { depth.note(); },
+                     Qt::QueuedConnection);
+    ASSERT_TRUE(n8test::wait_until([&] { return depth.calls == 50; }, 20000)) << depth.calls;
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(tcTouchy::peer_occurrences("access-refused"), 50);
+    EXPECT_EQ(visible_touchy_dialogs(), 1);
+    EXPECT_EQ(depth.max_loop_level, 0);
+
+    auto* pswd = qobject_cast<tcTouchyPswd*>(tcTouchy::peer_box("access-refused"));
+    ASSERT_NE(pswd, nullptr);
+    pswd->set_text("Studio 4");
+    pswd->accept();
+    EXPECT_EQ(visible_touchy_dialogs(), 0);
+    ASSERT_TRUE(wait_state(tcApWidget::CONN_ONLINE, 10000)) << w.status_text(1).toStdString();
+    EXPECT_EQ(m_sim->processor().granted_sessions(), 1);
+}
+
+// 20,000 netinfo frames: the app logs a bounded amount (it used to write a line each) and
+// puts one "Connect to CoProcessor" into the event log.
+TEST_F(ApWidgetTest, NetinfoFloodWritesABoundedLog) {
+    tsSimOptions o;
+    o.burst_kind = tsSimOptions::BURST_NETINFO;
+    o.burst_count = 20000;
+    start_sim(o);
+    g_logged_bytes = 0;
+    g_event_lines = 0;
+    tc_print_hooks_install(&count_hook);
+    const QtMessageHandler old = qInstallMessageHandler(count_message);
+    tcApWidget& w = start_app();
+    // The summaries come after the network data on the connection: all of it was handled.
+    const bool online = wait_state(tcApWidget::CONN_ONLINE, 20000) &&
+                        n8test::wait_until([&] { return used_summaries() > 0; }, 20000);
+    qInstallMessageHandler(old);
+    tc_print_hooks_install(nullptr);
+    ASSERT_TRUE(online) << w.status_text(1).toStdString();
+    EXPECT_EQ(g_event_lines.load(), 1);
+    EXPECT_LT(g_logged_bytes.load(), 20000u);
+    std::fprintf(stderr, "logged %zu bytes for 20000 netinfo frames\n", g_logged_bytes.load());
 }
 
 TEST_F(ApWidgetTest, SkinFallsBackAndLogsWhy) {
