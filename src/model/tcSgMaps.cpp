@@ -1,6 +1,7 @@
 #include "tcSgMaps.h"
 
 #include "tcGSVmapBase.h"
+#include "tcLogText.h"
 #include "tcPrintHooks.h"
 
 #include <QFile>
@@ -246,7 +247,8 @@ int tcSgMaps::load_map() {
     if (!(m_product == "N8")) {
         log_error(m_product.empty()
                       ? tcGString("ERROR: Missing product code\n")
-                      : tc_format("ERROR: Invalid product code: %s\n", m_product.c_str()));
+                      : tc_format("ERROR: Invalid product code: %s\n",
+                                  tcLogText::escaped(m_product.c_str()).c_str()));
         rc = -1;
     }
     if (rc != 0)

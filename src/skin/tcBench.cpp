@@ -3,6 +3,7 @@
 #include "tcGuiImage.h"
 #include "tcGuiMeter.h"
 #include "tcGuiMeterDynRange.h"
+#include "tcLogText.h"
 #include "tcPrintHooks.h"
 
 #include <QDateTime>
@@ -49,6 +50,11 @@ QString tcBench::skin_folder() const {
 
 // --- printing -----------------------------------------------------------------------------
 
+namespace {
+// Long enough for a full path and the object name in the line.
+constexpr int LOG_LINE_CHARS = 400;
+} // namespace
+
 void tcBench::print(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
@@ -58,6 +64,9 @@ void tcBench::print(const char* fmt, ...) {
     QString line = text.to_qstring();
     while (line.endsWith(QLatin1Char('\n')))
         line.chop(1);
+    // Names and values in these lines come from the skin file: no control characters from it
+    // reach the console or the log.
+    line = tcLogText::escaped(line, LOG_LINE_CHARS);
     qDebug().noquote() << line;
     m_messages << line;
     if (line.startsWith(QLatin1String("ERROR")) || line.startsWith(QLatin1String("WARNING")))

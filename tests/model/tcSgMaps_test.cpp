@@ -184,6 +184,9 @@ TEST_F(SgMapsTest, FailuresAreLoggedAndLeaveTheMapEmpty) {
     } products[] = {
         {"<sgmap mapver=\"5\"/>", "ERROR: Missing product code\n"},
         {"<sgmap product=\"N9\" mapver=\"5\"/>", "ERROR: Invalid product code: N9\n"},
+        // The file's text cannot forge a line of the log.
+        {"<sgmap product=\"N8&#10;ERROR: forged\" mapver=\"5\"/>",
+         "ERROR: Invalid product code: N8\\nERROR: forged\n"},
     };
     for (const auto& c : products) {
         write_map(c.xml);
