@@ -217,11 +217,11 @@ void tcAppGlobalTarven::create_gui_gui() {
     connect(m_rds.get(), &tcRDSCntrlr::sig_write_failed, this,
             [this](const QString& path, const QString& why) {
                 // A peer's edit can cause it, again on every retry: one box at a time.
-                touchy_peer_warning(
-                    main_widget(), QStringLiteral("rds-write-failed"), QStringLiteral("Error"),
-                    QStringLiteral("The RDS settings could not be saved to %1: %2\n"
-                                   "They are kept and saving is retried.")
-                        .arg(QDir::toNativeSeparators(path), why));
+                touchy_peer_warning(main_widget(), QStringLiteral("rds-write-failed"),
+                                    QStringLiteral("Error"),
+                                    QStringLiteral("The RDS settings could not be saved to %1: %2\n"
+                                                   "They are kept and saving is retried.")
+                                        .arg(QDir::toNativeSeparators(path), why));
             });
     // Only ever shown from the channel's timer in this thread, never from its receive thread.
     connect(m_gui_gui.get(), &tcGuiGuiIface::sig_netconfig_reminder, this,

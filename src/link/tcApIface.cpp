@@ -369,8 +369,8 @@ void tcApIface::process_pset_lock(const tsGenericMsg& msg) {
 
 void tcApIface::process_sgmap_version_msg(const tsGenericMsg& msg) {
     const uint16_t version = msgs::parse_sgmap_version(msg);
-    m_log_rate.print(LOG_SGMAP_VERSION, PRINT_INFO, SRC, tc_tick_ms(), "RX  SGMAP_VERSION_MSG  %04X",
-                     version);
+    m_log_rate.print(LOG_SGMAP_VERSION, PRINT_INFO, SRC, tc_tick_ms(),
+                     "RX  SGMAP_VERSION_MSG  %04X", version);
     if (tcLiveSettings* live = m_host.live_settings())
         live->store_map_version(0, version);
 }
@@ -387,8 +387,8 @@ void tcApIface::process_meters(const tsGenericMsg& msg) {
 void tcApIface::process_software_ack_msg(const tsGenericMsg& msg) {
     const msgs::tsSoftwareAckMsg m = msgs::parse_software_ack(msg);
     m_log_rate.print(LOG_SOFTWARE_ACK, PRINT_INFO, SRC, tc_tick_ms(),
-                     "RX Software Ack block %d of %d, status %d, msg %s", m.block, m.count, m.status,
-                     tcLogText::escaped(m.text, sizeof m.text).c_str());
+                     "RX Software Ack block %d of %d, status %d, msg %s", m.block, m.count,
+                     m.status, tcLogText::escaped(m.text, sizeof m.text).c_str());
     tfSoftwareAck handler;
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -245,10 +245,9 @@ int tcSgMaps::load_map() {
     }
     // The product check runs whether or not the parse succeeded.
     if (!(m_product == "N8")) {
-        log_error(m_product.empty()
-                      ? tcGString("ERROR: Missing product code\n")
-                      : tc_format("ERROR: Invalid product code: %s\n",
-                                  tcLogText::escaped(m_product.c_str()).c_str()));
+        log_error(m_product.empty() ? tcGString("ERROR: Missing product code\n")
+                                    : tc_format("ERROR: Invalid product code: %s\n",
+                                                tcLogText::escaped(m_product.c_str()).c_str()));
         rc = -1;
     }
     if (rc != 0)

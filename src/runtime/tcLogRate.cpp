@@ -65,8 +65,7 @@ void tcLogRate::print(int kind, tePrintFlags flags, const char* source, uint32_t
     tc_printf(flags, source, "%s", text);
 }
 
-void tcLogRate::flush(uint32_t now_ms, bool all,
-                      const std::function<void(int, uint64_t)>& report) {
+void tcLogRate::flush(uint32_t now_ms, bool all, const std::function<void(int, uint64_t)>& report) {
     std::vector<std::pair<int, uint64_t>> due;
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -35,8 +35,8 @@ public:
     bool admit(int kind, uint32_t now_ms, uint64_t* repeated);
 
     // admit(), then the summary line (when due) and the line through the print hooks.
-    void print(int kind, tePrintFlags flags, const char* source, uint32_t now_ms,
-               const char* fmt, ...) __attribute__((format(printf, 6, 7)));
+    void print(int kind, tePrintFlags flags, const char* source, uint32_t now_ms, const char* fmt,
+               ...) __attribute__((format(printf, 6, 7)));
 
     // Reports the lines held back in intervals that have ended by now_ms (and, with all set,
     // in those still running): report(kind, count) for each kind with any. For a timer, or

@@ -78,8 +78,7 @@ bool closes_unanswered() {
 }
 
 QString with_count(const QString& text, int occurrences) {
-    return occurrences > 1 ? text + QStringLiteral("\n(received %1 times)").arg(occurrences)
-                           : text;
+    return occurrences > 1 ? text + QStringLiteral("\n(received %1 times)").arg(occurrences) : text;
 }
 
 // The open box of key, counted once more; false when none is open.

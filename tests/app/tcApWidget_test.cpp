@@ -17,9 +17,9 @@
 #include "tcParamTable.h"
 #include "tcPresetSaveDlg.h"
 #include "tcPresetTakeDlg.h"
+#include "tcPrintHooks.h"
 #include "tcSettings.h"
 #include "tcSimServer.h"
-#include "tcPrintHooks.h"
 #include "tcTouchy.h"
 #include "tcTouchyDlg.h"
 #include "tcTouchyStrEntry.h"
@@ -31,9 +31,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QSpinBox>
-#include <QThread>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTreeWidget>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -538,8 +538,9 @@ TEST_F(ApWidgetTest, IncorrectDeviceBurstLeavesOneBoxAndAShallowStack) {
     tsDepth depth;
     depth.base = &base;
     tcApWidget& w = start_app();
-    QObject::connect(&w, &tcApWidget::sig_openiface_error, &w, [&](QString) { depth.note(); },
-                     Qt::QueuedConnection);
+    QObject::connect(
+        &w, &tcApWidget::sig_openiface_error, &w, [&](QString) { depth.note(); },
+        Qt::QueuedConnection);
     ASSERT_TRUE(n8test::wait_until([&] { return depth.calls == 500; }, 20000)) << depth.calls;
 
     ASSERT_EQ(asked.size(), 1u);
@@ -573,8 +574,8 @@ TEST_F(ApWidgetTest, RefusalBurstAsksForThePasswordOnce) {
     tsDepth depth;
     depth.base = &base;
     tcApWidget& w = start_app();
-    QObject::connect(&w, &tcApWidget::sig_connect_rejected, &w, [&] { depth.note(); },
-                     Qt::QueuedConnection);
+    QObject::connect(
+        &w, &tcApWidget::sig_connect_rejected, &w, [&] { depth.note(); }, Qt::QueuedConnection);
     ASSERT_TRUE(n8test::wait_until([&] { return depth.calls == 50; }, 20000)) << depth.calls;
     EXPECT_EQ(prompts, 1);
     EXPECT_EQ(tcTouchy::peer_occurrences("access-refused"), 50);

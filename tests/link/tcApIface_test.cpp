@@ -240,7 +240,9 @@ TEST_F(tcApIfaceTest, AFloodWritesABoundedLogWithTheProcessorTextEscaped) {
     const char* product = "\x1b[2J\x1b[31mevil\nERROR forged";
     const uint8_t mac[6] = {0x00, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F};
     std::vector<uint8_t> bytes;
-    auto add = [&](const tsGenericMsg& m, int n) { bytes.insert(bytes.end(), m.bytes, m.bytes + n); };
+    auto add = [&](const tsGenericMsg& m, int n) {
+        bytes.insert(bytes.end(), m.bytes, m.bytes + n);
+    };
     for (int i = 0; i < flood; ++i) {
         tsGenericMsg m;
         add(m, build_incorrect_device(m, product));

@@ -42,7 +42,9 @@ TEST(tcLogText, CharactersAreEscapedAndCut) {
         QString out;
     } const cases[] = {
         {QStringLiteral("Studio Ä 4"), 120, QStringLiteral("Studio Ä 4")},
-        {QStringLiteral("a\x1b" "b\nc"), 120, QStringLiteral("a\\x1Bb\\nc")},
+        {QStringLiteral("a\x1b"
+                        "b\nc"),
+         120, QStringLiteral("a\\x1Bb\\nc")},
         {QString(QChar(0x9B)) + "2J", 120, QStringLiteral("\\x9B2J")},
         {QString("x") + QChar(0x202E) + "gnp.exe", 120, QStringLiteral("x\\u{202E}gnp.exe")},
         {QString("a") + QChar(0x2028) + "b", 120, QStringLiteral("a\\u{2028}b")},
