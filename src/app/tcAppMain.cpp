@@ -108,11 +108,12 @@ bool render_preset_dialogs(tcApWidget* window, const QString& dir) {
 
 // The RDS screen's PI-code generator as its button opens it: "dialog_rds_pidgen.png".
 bool render_rds_pidgen(tcApWidget* window, const QString& dir) {
-    const tcAP3Bench* bench = window->ap_bench();
-    const auto it = bench ? bench->screens().find(tcGuiScreenRDS::SCREEN_NUMBER)
-                          : std::map<int, tcBenchGroup*>::const_iterator();
-    auto* rds =
-        bench && it != bench->screens().end() ? dynamic_cast<tcGuiScreenRDS*>(it->second) : nullptr;
+    tcGuiScreenRDS* rds = nullptr;
+    if (const tcAP3Bench* bench = window->ap_bench()) {
+        const auto it = bench->screens().find(tcGuiScreenRDS::SCREEN_NUMBER);
+        if (it != bench->screens().end())
+            rds = dynamic_cast<tcGuiScreenRDS*>(it->second);
+    }
     if (!rds) {
         qWarning().noquote() << "Screenshot: no RDS screen";
         return false;

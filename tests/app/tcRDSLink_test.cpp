@@ -113,11 +113,14 @@ TEST_F(RDSLinkTest, TheScreenEditsAndShowsWhatThePanelsEdit) {
     ASSERT_TRUE(
         n8test::wait_until([&] { return shown_rt().startsWith("Front Panel R edit "); }, 5000))
         << health_text();
-    // The list follows on its next check.
+    // The list follows both on a later check.
     auto* list =
         dynamic_cast<tcGuiListbox*>(bench->find_object(QStringLiteral("RDS_DATASET_LIST")));
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(n8test::wait_until(
-        [&] { return list->row(0).value(11).startsWith("Front Panel R edit "); }, 5000));
-    EXPECT_EQ(list->row(2).value(10), "SCREEN");
+        [&] {
+            return list->row(0).value(11).startsWith("Front Panel R edit ") &&
+                   list->row(2).value(10) == "SCREEN";
+        },
+        5000));
 }
