@@ -92,6 +92,10 @@ const char* const k_pattern_freq = "([1|8|9][0-9]{1,2}(\\.[0-9])?)";
 const char* const k_pattern_freq_list =
     "([1|8|9][0-9]{1,2}(\\.[0-9])?)( [1|8|9][0-9]{1,2}(\\.[0-9])?)*";
 const char* const k_pattern_int_list = "([0-9][0-9]*)( [0-9]*)*";
+// PS has no length of its own: the RDS character check takes at most this many characters.
+constexpr int k_ps_max = 128;
+// Room for long frequency and address lists.
+constexpr int k_list_max = 200;
 
 const struct {
     int button;
@@ -492,15 +496,15 @@ void tcGuiScreenRDS::init_edits() {
         {RDS_ECC_EDIT, 2, nullptr, "Extended Country Code (ECC)"},
         {RDS_MFREQ_EDIT, 5, k_pattern_freq, "Main Frequency (MHz)"},
         {RDS_PID_EDIT, 4, nullptr, "PI Code"},
-        {RDS_PSRV_EDIT, tcRDSSettings::TRT_MAX, nullptr, "Programme Service Name (PS)"},
+        {RDS_PSRV_EDIT, k_ps_max, nullptr, "Programme Service Name (PS)"},
         {RDS_RTXT_EDIT, tcRDSSettings::RT_MAX, nullptr, "Radiotext (RT)"},
-        {RDS_AFREQ_EDIT, 200, k_pattern_freq_list, "Alternative Frequencies (MHz)"},
+        {RDS_AFREQ_EDIT, k_list_max, k_pattern_freq_list, "Alternative Frequencies (MHz)"},
         {RDS_UDP_PORT_1_EDIT, 5, nullptr, "UDP Port, Unit 1"},
         {RDS_UDP_PORT_2_EDIT, 5, nullptr, "UDP Port, Unit 2"},
         {RDS_UDP_PORT_3_EDIT, 5, nullptr, "UDP Port, Unit 3"},
         {RDS_UDP_PORT_4_EDIT, 5, nullptr, "UDP Port, Unit 4"},
-        {RDS_UECP_SITE_EDIT, 200, k_pattern_int_list, "UECP Site Addresses"},
-        {RDS_UECP_ENCODER_EDIT, 200, k_pattern_int_list, "UECP Encoder Addresses"},
+        {RDS_UECP_SITE_EDIT, k_list_max, k_pattern_int_list, "UECP Site Addresses"},
+        {RDS_UECP_ENCODER_EDIT, k_list_max, k_pattern_int_list, "UECP Encoder Addresses"},
     };
     for (const auto& e : edits) {
         for (tcGuiObject* o : objects_of(e.id)) {
@@ -534,7 +538,7 @@ void tcGuiScreenRDS::knob_value_changed(int id, int value) {
 
 void tcGuiScreenRDS::knombo_select_callback(int id, int index) {
     const int dsn = g_current_dsn;
-    const int on = index == 1;
+    const bool on = index == 1;
     switch (id) {
     case RDS_DSN_VIEW1_KNOB:
     case RDS_DSN_VIEW2_KNOB:
