@@ -23,6 +23,7 @@
 #include "tcLiveSettings.h"
 #include "tcLiveSettingsDirty.h"
 #include "tcMeterRecv.h"
+#include "tcRDSCntrlr.h"
 #include "tcScreenFactory.h"
 #include "tcSettings.h"
 #include "tcSgMaps.h"
@@ -401,6 +402,7 @@ tsScreenContext tcApWidget::screen_context() {
             gg->set_control(screen);
     };
     ctx.event_log = g->event_log();
+    ctx.rds = g->rds();
     ctx.set_online_option = [](bool on) {
         if (tcAppGlobal* gg = app_global())
             gg->set_online(on);
@@ -620,6 +622,13 @@ void tcApWidget::create_iface() {
     // A settings report is the moment the modified flag can change.
     connect(i, &tcApIface::sig_crc_check, this, &tcApWidget::slot_crc_check, q);
     connect(i, &tcApIface::sig_processor_answered, this, &tcApWidget::slot_processor_answered, q);
+    // Access granted and the processor's RDS packet count are the RDS controller's news.
+    if (tcRDSCntrlr* rds = g->rds()) {
+        connect(i, &tcApIface::sig_coproc_conn, rds, &tcRDSCntrlr::sig_coproc_conn, q);
+        connect(
+            i, &tcApIface::sig_send_rds_pkts, rds,
+            [rds](quint32 count) { emit rds->sig_send_rds_pkts(int(count)); }, q);
+    }
     connect(
         i, &tcApIface::sig_recv_version, this,
         [this] {
@@ -649,6 +658,11 @@ void tcApWidget::iface_state_cb(void* user, int state) {
         break;
     case tcApIface::CONN_UP:
         emit w->sig_connect();
+        // The RDS controller hears of the connection too (its receivers connect queued).
+        if (tcAppGlobal* g = app_global()) {
+            if (tcRDSCntrlr* rds = g->rds())
+                emit rds->sig_coproc_conn(true);
+        }
         emit w->sig_iface_connCB_post();
         break;
     default:

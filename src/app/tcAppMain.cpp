@@ -5,6 +5,7 @@
 #include "tcApWidget.h"
 #include "tcAppGlobal.h"
 #include "tcCrc32.h"
+#include "tcGuiScreenRDS.h"
 #include "tcPresetSaveDlg.h"
 #include "tcPresetTakeDlg.h"
 #include "tcPrintHooks.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -59,6 +61,8 @@ int page_count(int screen) {
         return 7;
     case 11:
         return 4;
+    case 13:
+        return 6;
     default:
         return 1;
     }
@@ -101,6 +105,33 @@ bool render_preset_dialogs(tcApWidget* window, const QString& dir) {
         lib->arc_box()->select_slots({2});
     shot(window->presets_dialog(), "dialog_library.png");
     return ok;
+}
+
+// The RDS screen's PI-code generator as its button opens it: "dialog_rds_pidgen.png".
+bool render_rds_pidgen(tcApWidget* window, const QString& dir) {
+    tcGuiScreenRDS* rds = nullptr;
+    if (const tcAP3Bench* bench = window->ap_bench()) {
+        const auto it = bench->screens().find(tcGuiScreenRDS::SCREEN_NUMBER);
+        if (it != bench->screens().end())
+            rds = dynamic_cast<tcGuiScreenRDS*>(it->second);
+    }
+    if (!rds) {
+        qWarning().noquote() << "Screenshot: no RDS screen";
+        return false;
+    }
+    // The dialog runs modally: the picture is taken from inside its loop.
+    auto ok = std::make_shared<bool>(false);
+    const QString file = QDir(dir).filePath(QStringLiteral("dialog_rds_pidgen.png"));
+    QTimer::singleShot(0, window, [ok, file] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            *ok = d->grab().save(file, "PNG");
+            d->reject();
+        }
+    });
+    rds->open_pidgen();
+    if (!*ok)
+        qWarning().noquote() << "Cannot write screenshot" << file;
+    return *ok;
 }
 
 // Renders the window to PNG and quits; for looking at the app without a display. With
@@ -152,6 +183,7 @@ void schedule_screenshot(tcApWidget* window, const tsShotPlan& plan) {
             if (plan.wait_online)
                 ok = render_preset_dialogs(window, plan.path) && ok;
             ok = window->render_dialogs(plan.path) && ok;
+            ok = render_rds_pidgen(window, plan.path) && ok;
             // The Link Status dialog as the link stands.
             window->slot_link_status();
             if (tcLinkStatusDlg* dlg = window->link_status_dialog()) {

@@ -1,5 +1,7 @@
 #include "tcGuiDialog.h"
 
+#include "tcGuiDialog_rds_pidgen.h"
+
 #include "tcGQGuiWidget.h"
 #include "tcGuiObject.h"
 

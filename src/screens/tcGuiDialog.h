@@ -25,7 +25,6 @@ public:
 };
 
 class tcGuiDialogData_network : public tcGuiDialogData {};
-class tcGuiDialogData_rds_pidgen : public tcGuiDialogData {};
 class tcGuiDialogData_sched_long : public tcGuiDialogData {};
 class tcGuiDialogData_sched_week : public tcGuiDialogData {};
 
@@ -74,11 +73,6 @@ private:
 };
 
 class tcGuiDialog_network : public tcGuiDialog {
-    Q_OBJECT
-public:
-    using tcGuiDialog::tcGuiDialog;
-};
-class tcGuiDialog_rds_pidgen : public tcGuiDialog {
     Q_OBJECT
 public:
     using tcGuiDialog::tcGuiDialog;

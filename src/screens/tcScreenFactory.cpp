@@ -12,6 +12,7 @@
 #include "tcControlGroupPEQ.h"
 #include "tcControlGroupSystem.h"
 #include "tcGuiScreenLOG.h"
+#include "tcGuiScreenRDS.h"
 #include "tcScreenSwitcher.h"
 
 #include <memory>
@@ -49,6 +50,12 @@ std::vector<tcGUIBenchObject*> create_screens(tcAP3Bench& bench, const tsScreenC
     add(new tcControlGroupSystem(bench, ctx), tcControlGroupSystem::SCREEN_NUMBER);
     auto* meters = new tcControlGroupMeters(bench, ctx);
     add(meters, 0);
+    // A skin with the RDS log list gets the form of the RDS screen that shows the log.
+    const bool rds_log = !bench.find_objects(QStringLiteral("RDS_LOG_LIST")).empty();
+    add(new tcGuiScreenRDS(bench, ctx,
+                           QString::fromLatin1(rds_log ? tcGuiScreenRDS::SCREEN_NAME_LOG
+                                                       : tcGuiScreenRDS::SCREEN_NAME)),
+        tcGuiScreenRDS::SCREEN_NUMBER);
     add(new tcGuiScreenLOG(bench, ctx), tcGuiScreenLOG::SCREEN_NUMBER);
 
     main->show(true);

@@ -11,6 +11,7 @@
 #include <functional>
 
 class tcApLogger;
+class tcRDSCntrlr;
 class tcGSVmapBase;
 class tcSgMaps;
 
@@ -52,6 +53,8 @@ struct tsScreenContext {
     std::function<void()> select_nic;
     // --- Event-log screen (not owned; null: its buttons do nothing) -----------------------
     tcApLogger* event_log = nullptr;
+    // --- RDS screen (not owned; null: the screen shows defaults and edits nothing) --------
+    tcRDSCntrlr* rds = nullptr;
     // --- MPX screen -----------------------------------------------------------------------
     // The HD-sync receiver status; false while none is known.
     std::function<bool(tsReceiverStatus& out)> receiver_status;

@@ -57,8 +57,8 @@ TEST(Screenshots, EveryScreenAndPageRendersOnLine) {
     ASSERT_EQ(app.exitCode(), 0) << output.right(3000).constData();
 
     // Screen numbers and their pages.
-    const std::map<int, int> expected = {{2, 1}, {3, 1}, {4, 7},  {5, 1},  {7, 1},
-                                         {8, 1}, {9, 1}, {10, 1}, {11, 4}, {14, 1}};
+    const std::map<int, int> expected = {{2, 1}, {3, 1},  {4, 7},  {5, 1},  {7, 1}, {8, 1},
+                                         {9, 1}, {10, 1}, {11, 4}, {13, 6}, {14, 1}};
     std::map<QByteArray, QString> by_hash;
     for (const auto& [screen, pages] : expected) {
         for (int p = 0; p < pages; ++p) {
@@ -80,8 +80,10 @@ TEST(Screenshots, EveryScreenAndPageRendersOnLine) {
         }
     }
 
-    // The preset dialogs as the main window's entries open them.
-    for (const char* name : {"dialog_take.png", "dialog_save.png", "dialog_library.png"}) {
+    // The preset dialogs as the main window's entries open them, and the RDS screen's PI-code
+    // generator as its button opens it.
+    for (const char* name :
+         {"dialog_take.png", "dialog_save.png", "dialog_library.png", "dialog_rds_pidgen.png"}) {
         const QImage img(QDir(shots).filePath(name));
         ASSERT_FALSE(img.isNull()) << name;
         EXPECT_GE(img.width(), 300) << name;

@@ -13,6 +13,7 @@
 #include "tcControlGroupSystem.h"
 #include "tcGuiMeter.h"
 #include "tcGuiObject.h"
+#include "tcGuiScreenRDS.h"
 #include "tcScreenFactory.h"
 
 #include <QTemporaryDir>
@@ -50,6 +51,8 @@ std::vector<tsSkinScreen> skin_screens() {
          tcControlGroupMpx::SCREEN_NUMBER, tcControlGroupMpx::PAGES},
         {tcControlGroupSystem::SCREEN_NAME, tcControlGroupSystem::static_tables(),
          tcControlGroupSystem::SCREEN_NUMBER, 1},
+        {tcGuiScreenRDS::SCREEN_NAME_LOG, tcGuiScreenRDS::static_tables(),
+         tcGuiScreenRDS::SCREEN_NUMBER, tcGuiScreenRDS::PAGES},
     };
 }
 

@@ -1,5 +1,6 @@
 #include "screens_fixture.h"
 #include "tcGuiDialog.h"
+#include "tcGuiDialog_rds_pidgen.h"
 
 #include <QApplication>
 #include <QTimer>
