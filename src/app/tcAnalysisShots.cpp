@@ -1,0 +1,79 @@
+#include "tcAnalysisShots.h"
+
+#include "tcAnalysis.h"
+#include "tcApWidget.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QPixmap>
+#include <QTimer>
+
+namespace {
+// Analysis blocks and meter groups to wait for (two a message): the waterfalls need more to
+// show their depth.
+uint64_t data_wanted(int view) {
+    switch (view) {
+    case tcAnalysis::VIEW_FM_3D:
+    case tcAnalysis::VIEW_MPX_3D:
+    case tcAnalysis::VIEW_HD_3D:
+        return 2 * 28;
+    default:
+        return 2 * 8;
+    }
+}
+constexpr qint64 MAX_WAIT_MS = 6000;
+} // namespace
+
+tcAnalysisShots::tcAnalysisShots(tcApWidget* window, bool wait_data)
+    : QObject(window), m_window(window), m_wait(wait_data), m_timer(new QTimer(this)) {
+    connect(m_timer, &QTimer::timeout, this, &tcAnalysisShots::tick);
+}
+
+std::vector<tcAnalysisShots::tsShot> tcAnalysisShots::every_view(const QString& dir) {
+    std::vector<tsShot> shots;
+    for (int v = 0; v < tcAnalysis::VIEW_COUNT; ++v)
+        shots.push_back({v, QDir(dir).filePath(QString::asprintf("analysis_%02d.png", v)), false});
+    return shots;
+}
+
+void tcAnalysisShots::run(std::vector<tsShot> shots, std::function<void(bool ok)> done) {
+    m_shots = std::move(shots);
+    m_next = 0;
+    m_started = false;
+    m_ok = true;
+    m_done = std::move(done);
+    m_timer->start(50);
+}
+
+void tcAnalysisShots::tick() {
+    tcAnalysis* a = m_window->analysis();
+    if (!a || m_next >= m_shots.size()) {
+        m_timer->stop();
+        if (!a && !m_shots.empty()) {
+            qWarning().noquote() << "Screenshot: no analysis window";
+            m_ok = false;
+        }
+        if (m_done)
+            m_done(m_ok);
+        return;
+    }
+    const tsShot& shot = m_shots[m_next];
+    if (!m_started) {
+        m_window->slot_set_analysis(shot.view, 2);
+        m_since.start();
+        m_started = true;
+        return;
+    }
+    if (m_wait && a->data_since_switch() < data_wanted(shot.view) &&
+        m_since.elapsed() < MAX_WAIT_MS)
+        return;
+    QCoreApplication::processEvents();
+    const QPixmap pic = shot.whole_window ? m_window->grab() : m_window->grab(a->geometry());
+    if (!pic.save(shot.file, "PNG")) {
+        qWarning().noquote() << "Cannot write screenshot" << shot.file;
+        m_ok = false;
+    }
+    m_started = false;
+    ++m_next;
+}
