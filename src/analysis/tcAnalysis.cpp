@@ -73,6 +73,8 @@ void tcAnalysis::set_transparent(bool on) {
 
 void tcAnalysis::rx_analysis(const uint8_t* bytes, int length) {
     length = std::clamp(length, 0, MAX_ANALYSIS);
+    if (length == 0)
+        return; // the views fed by meter bytes and pictures get no block
     current_view()->rx_analysis_data(bytes, length);
     ++m_data_since_switch;
     update();
@@ -83,7 +85,9 @@ void tcAnalysis::rx_meter(const uint8_t* group) {
         v->rx_meter_bytes(group);
     current_view()->rx_meter_bytes_active(group);
     ++m_data_since_switch;
-    update();
+    // Only the views that show meter bytes repaint for them.
+    if (m_current == VIEW_LOUDNESS || m_current == VIEW_STEREO)
+        update();
 }
 
 void tcAnalysis::rx_meter_message(const uint8_t* msg, int length) {

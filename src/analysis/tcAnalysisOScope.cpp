@@ -59,11 +59,9 @@ void tcAnalysisOScope::paint(QPainter& p, const QRect&) {
             m_points[size_t(i)] = QPoint(x0 + int(std::lround(double(i) * w / SAMPLES)),
                                          y0 + int(std::lround((1.0 - s / 128.0) * h / 2)));
         }
-        p.save();
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(0, 192, 0), 1.2));
+        // Aliased: an antialiased trace of a busy composite costs ten times as much.
+        p.setPen(QColor(0, 192, 0));
         p.drawPolyline(m_points.data(), SAMPLES);
-        p.restore();
     }
     paint_over(p);
 }

@@ -77,3 +77,24 @@ void tcAnalysisShots::tick() {
     m_started = false;
     ++m_next;
 }
+
+void tcAnalysisShots::apply_run_option(tcApWidget* window, const QString& value) {
+    tcAnalysis* a = window->analysis();
+    if (!a)
+        return;
+    if (value == QLatin1String("none")) {
+        a->hide();
+        return;
+    }
+    bool ok = false;
+    const int view = value.toInt(&ok);
+    if (!ok || view < 0 || view >= tcAnalysis::VIEW_COUNT)
+        return;
+    auto* once = new QObject(window);
+    QObject::connect(window, &tcApWidget::sig_state_changed, once, [window, view, once](int st) {
+        if (st != tcApWidget::CONN_ONLINE)
+            return;
+        QTimer::singleShot(1500, window, [window, view] { window->slot_set_analysis(view, 2); });
+        once->deleteLater();
+    });
+}

@@ -33,6 +33,11 @@ public:
     // The files of every view for a folder: "analysis_NN.png".
     static std::vector<tsShot> every_view(const QString& dir);
 
+    // Outside a rendering run, for measurements: "--analysis V" shows view V once the app has
+    // been on line a moment (after the processor's own report of the global), "--analysis
+    // none" leaves the region empty.
+    static void apply_run_option(tcApWidget* window, const QString& value);
+
 private:
     void tick();
     tcApWidget* m_window;

@@ -251,6 +251,9 @@ int n8remote_main(int argc, char** argv) {
     // Without a rendering run, --screen N [--page P] opens on that screen.
     if (screenshot.isEmpty() && shot.screen >= 0 && window->ap_bench())
         window->ap_bench()->show_screen_page(shot.screen, shot.page);
+    if (screenshot.isEmpty() && args.contains("--analysis"))
+        tcAnalysisShots::apply_run_option(window.get(),
+                                          tcAppGlobalBase::option_value(args, "--analysis"));
     window->show();
     splash->finish(window.get());
     // Start-up measurement: quit at the first frame painted on line.
