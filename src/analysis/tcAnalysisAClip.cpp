@@ -62,6 +62,8 @@ void tcAnalysisAClip::set_size(int width, int height) {
     m_cols = QImage(m_plot.size(), QImage::Format_ARGB32_Premultiplied);
     const int w = m_plot.width();
     m_col_level.assign(size_t(std::max(w, 0)), 0);
+    m_col_h.assign(size_t(std::max(w, 0)), 0);
+    m_col_rgb.assign(size_t(std::max(w, 0)), 0);
     for (int x = 0; x < w; ++x)
         m_col_level[size_t(x)] =
             std::clamp(int(std::lround(double(x) * LEVELS / std::max(w, 1))), 0, LEVELS - 1);
@@ -103,13 +105,18 @@ void tcAnalysisAClip::paint(QPainter& p, const QRect&) {
     paint_under(p);
     const int w = m_cols.width(), h = m_cols.height();
     if (m_connected && m_has_data && w > 0 && h > 0 && int(m_col_level.size()) == w) {
+        for (int x = 0; x < w; ++x) {
+            const int hh = lvl_h(m_levels[size_t(m_col_level[size_t(x)])]);
+            m_col_h[size_t(x)] = m_ghost ? hh : h; // a colour strip without the ghost
+            m_col_rgb[size_t(x)] = colour_at(hh, h);
+        }
+        uchar* bits = m_cols.bits();
+        const qsizetype bpl = m_cols.bytesPerLine();
         for (int y = 0; y < h; ++y) {
-            QRgb* d = reinterpret_cast<QRgb*>(m_cols.scanLine(y));
+            QRgb* d = reinterpret_cast<QRgb*>(bits + y * bpl);
             const int need = h - y;
-            for (int x = 0; x < w; ++x) {
-                const int hh = lvl_h(m_levels[size_t(m_col_level[size_t(x)])]);
-                d[x] = (!m_ghost || hh >= need) ? colour_at(hh, h) : 0;
-            }
+            for (int x = 0; x < w; ++x)
+                d[x] = m_col_h[size_t(x)] >= need ? m_col_rgb[size_t(x)] : 0;
         }
         p.drawImage(m_plot.topLeft(), m_cols);
     }

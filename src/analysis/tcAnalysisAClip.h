@@ -45,4 +45,6 @@ private:
     QImage m_ghost_pic;
     QImage m_cols;
     std::vector<int> m_col_level; // level index of each plot column
+    std::vector<int> m_col_h;     // paint scratch: column height and colour
+    std::vector<QRgb> m_col_rgb;
 };

@@ -75,9 +75,11 @@ void tcAnalysisFFT::paint(QPainter& p, const QRect&) {
         // gives what drawing the bars and composing the gradient source-in would.
         for (int x = 0; x < w; ++x)
             m_col_h[size_t(x)] = lvl_h(m_data[size_t(m_col_bin[size_t(x)])]);
+        uchar* bits = m_bars.bits();
+        const qsizetype bpl = m_bars.bytesPerLine();
         for (int y = 0; y < h; ++y) {
             const QRgb* g = reinterpret_cast<const QRgb*>(m_grad.constScanLine(y));
-            QRgb* d = reinterpret_cast<QRgb*>(m_bars.scanLine(y));
+            QRgb* d = reinterpret_cast<QRgb*>(bits + y * bpl);
             const int need = h - y; // a bar reaching this row is at least this high
             for (int x = 0; x < w; ++x)
                 d[x] = m_col_h[size_t(x)] >= need ? g[x] : 0;

@@ -85,32 +85,38 @@ void tcAnalysisSurfPlot::rx_analysis_data(const uint8_t* bytes, int length) {
     const int w = img.width(), h = img.height();
     if (w <= 0 || h <= 0)
         return;
+    // Rows by pointer: one detach for the whole block, not one per pixel.
+    uchar* bits = img.bits();
+    const qsizetype bpl = img.bytesPerLine();
+    const uchar* prev_bits = prev.constBits();
+    auto row = [&](int y) { return reinterpret_cast<QRgb*>(bits + y * bpl); };
     // The previous picture, shifted right and up.
     const int xs = std::min(m_x_shift, w), ys = std::min(m_y_shift, h);
     for (int y = 0; y < h; ++y) {
-        QRgb* d = reinterpret_cast<QRgb*>(img.scanLine(y));
+        QRgb* d = row(y);
         const int sy = y + ys;
         if (sy >= h) {
             std::fill(d, d + w, 0u);
             continue;
         }
-        const QRgb* s = reinterpret_cast<const QRgb*>(prev.constScanLine(sy));
+        const QRgb* s = reinterpret_cast<const QRgb*>(prev_bits + sy * bpl);
         std::fill(d, d + xs, 0u);
         std::memcpy(d + xs, s, size_t(w - xs) * sizeof(QRgb));
     }
     // The new curve at the front: hide what lies behind it, then the curve itself.
     const QRgb bg = m_bg.rgba();
     const int lw = std::min(m_front_w, w - 1);
+    const int top = std::min(m_front_h, h - 1);
     int prev_h = 0;
     for (int x = 0; x <= lw; ++x) {
         const int i = std::min(int(std::lround(double(x) * m_m / std::max(lw, 1))), m_m - 1);
-        const int hh = std::min(lvl_h(bytes[std::min(i, length - 1)]), std::min(m_front_h, h - 1));
+        const int hh = std::min(lvl_h(bytes[std::min(i, length - 1)]), top);
         for (int k = 0; k <= hh; ++k)
-            reinterpret_cast<QRgb*>(img.scanLine(h - 1 - k))[x] = bg;
+            row(h - 1 - k)[x] = bg;
         const int from = x == 0 ? hh : std::min(prev_h, hh);
         const int to = x == 0 ? hh : std::max(prev_h, hh);
         for (int k = from; k <= to; ++k)
-            reinterpret_cast<QRgb*>(img.scanLine(h - 1 - k))[x] = m_col_rgb[size_t(k)];
+            row(h - 1 - k)[x] = m_col_rgb[size_t(k)];
         prev_h = hh;
     }
 }
