@@ -1,6 +1,20 @@
 #include "tcAnalysisShots.h"
 
 #include "tcAnalysis.h"
+#include "tcAnalysisAClip.h"
+#include "tcAnalysisAClipDlg.h"
+#include "tcAnalysisEField.h"
+#include "tcAnalysisEFieldDlg.h"
+#include "tcAnalysisFFT.h"
+#include "tcAnalysisFFTDlg.h"
+#include "tcAnalysisLoudness.h"
+#include "tcAnalysisLoudnessDlg.h"
+#include "tcAnalysisSpecDyn.h"
+#include "tcAnalysisSpecDynDlg.h"
+#include "tcAnalysisStereo.h"
+#include "tcAnalysisStereoDlg.h"
+#include "tcAnalysisSurfPlot.h"
+#include "tcAnalysisSurfPlotDlg.h"
 #include "tcApWidget.h"
 
 #include <QCoreApplication>
@@ -8,6 +22,7 @@
 #include <QDir>
 #include <QPixmap>
 #include <QTimer>
+#include <memory>
 
 namespace {
 // Analysis blocks and meter groups to wait for (two a message): the waterfalls need more to
@@ -30,6 +45,38 @@ tcAnalysisShots::tcAnalysisShots(tcApWidget* window, bool wait_data)
     connect(m_timer, &QTimer::timeout, this, &tcAnalysisShots::tick);
 }
 
+bool tcAnalysisShots::render_dialogs(tcAnalysis* a, const QString& dir) {
+    using A = tcAnalysis;
+    std::vector<std::pair<const char*, std::unique_ptr<QDialog>>> dialogs;
+    dialogs.emplace_back("fft", std::make_unique<tcAnalysisFFTDlg>(
+                                    static_cast<tcAnalysisFFT*>(a->view(A::VIEW_FM_FFT)), a));
+    dialogs.emplace_back("efield",
+                         std::make_unique<tcAnalysisEFieldDlg>(
+                             static_cast<tcAnalysisEField*>(a->view(A::VIEW_FM_EFIELD)), a));
+    dialogs.emplace_back("sdr", std::make_unique<tcAnalysisSpecDynDlg>(
+                                    static_cast<tcAnalysisSpecDyn*>(a->view(A::VIEW_FM_SDR)), a));
+    dialogs.emplace_back("3d_mpx",
+                         std::make_unique<tcAnalysisSurfPlotDlg>(
+                             static_cast<tcAnalysisSurfPlot*>(a->view(A::VIEW_MPX_3D)), a));
+    dialogs.emplace_back("aclip", std::make_unique<tcAnalysisAClipDlg>(
+                                      static_cast<tcAnalysisAClip*>(a->view(A::VIEW_ACLIP)), a));
+    dialogs.emplace_back("loudness",
+                         std::make_unique<tcAnalysisLoudnessDlg>(
+                             static_cast<tcAnalysisLoudness*>(a->view(A::VIEW_LOUDNESS)), a));
+    dialogs.emplace_back("stereo", std::make_unique<tcAnalysisStereoDlg>(
+                                       static_cast<tcAnalysisStereo*>(a->view(A::VIEW_STEREO)), a));
+    bool ok = true;
+    for (auto& [name, dlg] : dialogs) {
+        dlg->adjustSize();
+        const QString file = QDir(dir).filePath(QString("dialog_analysis_%1.png").arg(name));
+        if (!dlg->grab().save(file, "PNG")) {
+            qWarning().noquote() << "Cannot write screenshot" << file;
+            ok = false;
+        }
+    }
+    return ok;
+}
+
 std::vector<tcAnalysisShots::tsShot> tcAnalysisShots::every_view(const QString& dir) {
     std::vector<tsShot> shots;
     for (int v = 0; v < tcAnalysis::VIEW_COUNT; ++v)
@@ -37,8 +84,10 @@ std::vector<tcAnalysisShots::tsShot> tcAnalysisShots::every_view(const QString& 
     return shots;
 }
 
-void tcAnalysisShots::run(std::vector<tsShot> shots, std::function<void(bool ok)> done) {
+void tcAnalysisShots::run(std::vector<tsShot> shots, std::function<void(bool ok)> done,
+                          const QString& dialogs_dir) {
     m_shots = std::move(shots);
+    m_dialogs_dir = dialogs_dir;
     m_next = 0;
     m_started = false;
     m_ok = true;
@@ -50,6 +99,8 @@ void tcAnalysisShots::tick() {
     tcAnalysis* a = m_window->analysis();
     if (!a || m_next >= m_shots.size()) {
         m_timer->stop();
+        if (a && m_dialogs_dir.size())
+            m_ok = render_dialogs(a, m_dialogs_dir) && m_ok;
         if (!a && !m_shots.empty()) {
             qWarning().noquote() << "Screenshot: no analysis window";
             m_ok = false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QTimer;
+class tcAnalysis;
 class tcApWidget;
 
 class tcAnalysisShots : public QObject {
@@ -27,8 +28,11 @@ public:
     // wait_data: wait for the view's data before each picture (on line runs).
     tcAnalysisShots(tcApWidget* window, bool wait_data);
 
-    // Takes the pictures in order, then calls done (true when every file was written).
-    void run(std::vector<tsShot> shots, std::function<void(bool ok)> done);
+    // Takes the pictures in order, then (with a folder) the views' settings dialogs as
+    // "dialog_analysis_<name>.png", then calls done (true when every file was written).
+    void run(std::vector<tsShot> shots, std::function<void(bool ok)> done,
+             const QString& dialogs_dir = QString());
+    static bool render_dialogs(tcAnalysis* analysis, const QString& dir);
 
     // The files of every view for a folder: "analysis_NN.png".
     static std::vector<tsShot> every_view(const QString& dir);
@@ -49,4 +53,5 @@ private:
     QElapsedTimer m_since;
     QTimer* m_timer;
     std::function<void(bool)> m_done;
+    QString m_dialogs_dir;
 };

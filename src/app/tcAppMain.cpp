@@ -170,8 +170,9 @@ void schedule_screenshot(tcApWidget* window, const tsShotPlan& plan) {
                 dlg->close();
             }
             // Every analysis view, each with its own data when on line.
-            analysis_shots->run(tcAnalysisShots::every_view(plan.path),
-                                [ok](bool done_ok) { qApp->exit(ok && done_ok ? 0 : 1); });
+            analysis_shots->run(
+                tcAnalysisShots::every_view(plan.path),
+                [ok](bool done_ok) { qApp->exit(ok && done_ok ? 0 : 1); }, plan.path);
             return;
         }
         qApp->exit(ok ? 0 : 1);
