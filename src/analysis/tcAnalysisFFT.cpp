@@ -62,6 +62,9 @@ void tcAnalysisFFT::layout() {
     const int w = m_plot.width();
     m_col_bin.assign(size_t(std::max(w, 0)), 0);
     m_col_h.assign(size_t(std::max(w, 0)), 0);
+    // The bar picture starts empty with the column heights.
+    if (!m_bars.isNull())
+        m_bars.fill(Qt::transparent);
     for (int x = 0; x < w; ++x)
         m_col_bin[size_t(x)] =
             std::min(int(std::lround(double(x) * m_m / std::max(w, 1))), m_m - 1);
@@ -71,18 +74,22 @@ void tcAnalysisFFT::paint(QPainter& p, const QRect&) {
     paint_under(p);
     const int w = m_bars.width(), h = m_bars.height();
     if (w > 0 && h > 0 && int(m_col_bin.size()) == w) {
-        // Bars in the gradient's colour at their height, transparent above: one pass that
-        // gives what drawing the bars and composing the gradient source-in would.
-        for (int x = 0; x < w; ++x)
-            m_col_h[size_t(x)] = lvl_h(m_data[size_t(m_col_bin[size_t(x)])]);
+        // Bars in the gradient's colour at their height, transparent above (what drawing the
+        // bars and composing the gradient source-in would give). Only the pixels between a
+        // column's old and new height change.
         uchar* bits = m_bars.bits();
         const qsizetype bpl = m_bars.bytesPerLine();
-        for (int y = 0; y < h; ++y) {
-            const QRgb* g = reinterpret_cast<const QRgb*>(m_grad.constScanLine(y));
-            QRgb* d = reinterpret_cast<QRgb*>(bits + y * bpl);
-            const int need = h - y; // a bar reaching this row is at least this high
-            for (int x = 0; x < w; ++x)
-                d[x] = m_col_h[size_t(x)] >= need ? g[x] : 0;
+        const uchar* grad = m_grad.constBits();
+        const qsizetype gbpl = m_grad.bytesPerLine();
+        for (int x = 0; x < w; ++x) {
+            const int now = lvl_h(m_data[size_t(m_col_bin[size_t(x)])]);
+            int& was = m_col_h[size_t(x)];
+            // Row y holds height h - y: rows h - now .. h - 1 are lit.
+            for (int y = h - std::max(now, was); y < h - std::min(now, was); ++y) {
+                QRgb* d = reinterpret_cast<QRgb*>(bits + y * bpl) + x;
+                *d = now > was ? reinterpret_cast<const QRgb*>(grad + y * gbpl)[x] : 0u;
+            }
+            was = now;
         }
         p.drawImage(m_plot.topLeft(), m_bars);
     }

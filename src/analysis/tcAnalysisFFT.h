@@ -52,7 +52,7 @@ private:
     QImage m_grad;              // the gradient at plot size
     QImage m_bars;              // the composed bars at plot size
     std::vector<int> m_col_bin; // bin index of each plot column
-    std::vector<int> m_col_h;   // bar height of each plot column (paint scratch)
+    std::vector<int> m_col_h;   // bar height of each column in m_bars
 };
 
 class tcAnalysisFFT_FM : public tcAnalysisFFT {

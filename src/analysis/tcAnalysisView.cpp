@@ -441,7 +441,12 @@ void tcAnalysisView::rebuild_layers() {
 }
 
 void tcAnalysisView::paint_under(QPainter& p) const {
-    p.drawImage(0, 0, m_under);
+    // Over the skin only the plot area has anything in it: blend just that.
+    // (One pixel more: grids end on the plot's far edges.)
+    if (m_transparent)
+        p.drawImage(m_plot.topLeft(), m_under, m_plot.adjusted(0, 0, 1, 1));
+    else
+        p.drawImage(0, 0, m_under);
 }
 
 void tcAnalysisView::paint_over(QPainter& p) const {
