@@ -4,6 +4,8 @@
 #   - CPU of n8remote on line on the home screen over 20 s (offscreen platform, read from
 #     /proc), at 20 and at 100 meter messages per second, and on the AGC screen (the largest)
 #     at 20; baselines: the same app off line, and the home screen for the AGC figure.
+#   - CPU on the home screen at 20 messages per second with the analysis showing the FFT and
+#     then the 3-D view; baseline: the same with the analysis region empty.
 #   - Wall time from start to the first frame painted on line; baseline: a minimal Qt widget
 #     program that quits at its first paint.
 # It uses the default ports (55907, meters to 60001): run it with no other simulator or app up.
@@ -48,11 +50,12 @@ stop_all() {
     pids=()
 }
 
-app_cpu() { # online? rate [screen]
+app_cpu() { # online? rate [screen] [analysis view or none]
     # -nic keeps the GUI-to-GUI channel on this machine.
     local data="$work/data$RANDOM" args=(-nic 127.0.0.1)
     [ "$1" = on ] && { start_sim "$2"; args+=(-devname Simulator -devip 127.0.0.1); }
     [ -n "${3:-}" ] && args+=(--screen "$3")
+    [ -n "${4:-}" ] && args+=(--analysis "$4")
     "$app" -data "$data" "${args[@]}" >/dev/null 2>&1 &
     local pid=$!
     pids+=("$pid")
@@ -65,12 +68,19 @@ idle=$(app_cpu off 0)
 r20=$(app_cpu on 20)
 r100=$(app_cpu on 100)
 agc=$(app_cpu on 20 4)
+ana_none=$(app_cpu on 20 7 none)
+ana_fft=$(app_cpu on 20 7 0)
+ana_3d=$(app_cpu on 20 7 3)
 echo "CPU of n8remote over ${SECS} s (percent of one core):"
 echo "  off line (baseline)                       $idle"
 echo "  on line, home screen, 20 meter messages/s  $r20"
 echo "  on line, home screen, 100 meter messages/s $r100"
 echo "  on line, AGC screen, 20 meter messages/s   $agc"
 awk -v a="$agc" -v b="$r20" 'BEGIN { if (b > 0) printf "  ratio AGC / home at 20/s                   %.2f\n", a / b }'
+echo "  home, analysis region empty (baseline)     $ana_none"
+echo "  home, analysis FFT view                    $ana_fft"
+echo "  home, analysis 3-D view                    $ana_3d"
+awk -v a="$ana_fft" -v c="$ana_3d" -v b="$ana_none" 'BEGIN { if (b > 0) printf "  ratio FFT / empty %.2f, 3-D / empty %.2f (target within 1.5)\n", a / b, c / b }'
 
 # Start-up: five runs each, alternating, median wall milliseconds.
 start_sim 20

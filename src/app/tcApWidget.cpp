@@ -2,6 +2,7 @@
 
 #include "tcAPBench.h"
 #include "tcActionLog.h"
+#include "tcAnalysis.h"
 #include "tcApIfaceN8.h"
 #include "tcApLogger.h"
 #include "tcAppGlobal.h"
@@ -135,6 +136,7 @@ void tcApWidget::startup(const QStringList& /*args*/) {
 
     m_meters = std::make_unique<tcMeterRecv>(m_meter_cfg);
     m_meters->set_health(m_health.get());
+    create_analysis();
     set_state(CONN_INITIAL);
 
     if (g) {
@@ -343,6 +345,7 @@ int tcApWidget::load_skin(const QString& name, bool from_file) {
     }
     m_skin_name = name;
     m_skin_from_file = from_file;
+    place_analysis();
     return 0;
 }
 
@@ -801,6 +804,8 @@ void tcApWidget::process_meters(const uint8_t* msg, int length) {
             emit sig_ap_clock();
     }
     m_bench->status_update(msg);
+    if (m_analysis)
+        m_analysis->rx_meter_message(msg, length);
     ++m_meter_count;
 }
 
@@ -1005,6 +1010,7 @@ void tcApWidget::slot_gui_scale() {
         g->set_gui_scale(x, y);
     m_bench->set_scale(x, y);
     resize(m_bench->scaled_size());
+    place_analysis();
     update();
 }
 
@@ -1062,11 +1068,6 @@ void tcApWidget::slot_do_lbn_left() {
 
 void tcApWidget::slot_do_lbn_right() {
     not_available("Update Right Front Panel");
-}
-
-void tcApWidget::slot_set_analysis(int type, int dirty_src) {
-    Q_UNUSED(type);
-    Q_UNUSED(dirty_src);
 }
 
 // --- window placement and exit ----------------------------------------------------------------

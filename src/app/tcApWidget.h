@@ -30,6 +30,7 @@ class QAction;
 class QMenu;
 class QTimer;
 class tcAP3Bench;
+class tcAnalysis;
 class tcApIfaceN8;
 class tcControlGroupMain;
 class tcDeviceList;
@@ -119,6 +120,9 @@ public:
     tsLinkStatusView link_view() const;
     // The Link Status dialog while it is open (tests), else null.
     tcLinkStatusDlg* link_status_dialog() const { return m_link_dlg; }
+    // The analysis window (created at start-up; shown over "ANALYSIS_REGION" when the skin
+    // has one). tcApWidgetAnalysis.cpp.
+    tcAnalysis* analysis() const;
 
     // --- presets (tcApWidgetPresets.cpp) ----------------------------------------------------
     // The slot "Save..." proposes: the first slot not in use, else the first not locked; −1
@@ -250,6 +254,9 @@ private:
     void clear_version();
     void stop_timers();
     void log_skin(const QString& line) const;
+    void create_analysis();
+    // Places the analysis window on the skin's region (scaled), or hides it without one.
+    void place_analysis();
     // Every meter tick: silence, stalled meters, the indicator and the stale look.
     void watch_link();
     void update_stale();
@@ -268,6 +275,7 @@ private:
     std::vector<QTimer*> m_timers; // meter, animate, ping, CRC
     std::vector<QPointer<tcGUIBenchObject>> m_bench_objects;
     QPointer<tcControlGroupMain> m_main_group;
+    QPointer<tcAnalysis> m_analysis;
 
     uint16_t m_port = 0;
     tcMeterRecv::tsConfig m_meter_cfg;

@@ -4,6 +4,7 @@
 #include "tcGSVmap.h"
 #include "tcGlobals.h"
 #include "tcGuiGuiIface.h"
+#include "tcHDSynchData.h"
 #include "tcLiveSettings.h"
 #include "tcLiveSettingsDirty.h"
 #include "tcLogText.h"
@@ -208,6 +209,12 @@ void tcAppGlobalTarven::create_shared_objects() {
 
 void tcAppGlobalTarven::create_gui_gui() {
     m_gui_gui = std::make_unique<tcGuiGuiIface>();
+    // Picture blocks are assembled on the receive thread, under the data's own lock.
+    m_hdsynch = std::make_unique<tcHDSynchData>();
+    connect(m_gui_gui.get(), &tcGuiGuiIface::sig_hdsynch_image, m_hdsynch.get(),
+            &tcHDSynchData::slot_hdsynch_image, Qt::DirectConnection);
+    connect(m_gui_gui.get(), &tcGuiGuiIface::sig_hdsynch_stats, m_hdsynch.get(),
+            &tcHDSynchData::slot_hdsynch_stats, Qt::DirectConnection);
     m_gui_gui->set_identity(nic_mac().data(), uint32_t(pid()));
     m_gui_gui->set_online(m_options.online);
     m_event_log = std::make_unique<tcApLoggerClient>(m_gui_gui.get());

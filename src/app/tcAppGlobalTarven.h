@@ -21,6 +21,7 @@ class tcGSVmap;
 class tcLiveSettings;
 class tcLiveSettingsDirty;
 class tcSgMaps;
+class tcHDSynchData;
 
 // Product setting ids (group, key and type in tcAppGlobalTarven.cpp).
 enum teSettingId {
@@ -161,6 +162,8 @@ public:
     tcApLoggerClient* event_log() const { return m_event_log.get(); }
     // The RDS settings and their controller (see its header for threads).
     tcRDSCntrlr* rds() const { return m_rds.get(); }
+    // The HD synchronisation picture the GUIs send (see its header for threads).
+    tcHDSynchData* hdsynch() const { return m_hdsynch.get(); }
 
     // The processor's 160 preset summaries. Any thread; copies under the table's lock.
     tsPresetSummary preset_summary(int slot) const override;
@@ -261,7 +264,8 @@ protected:
     std::unique_ptr<tcLiveSettings> m_live;
     std::unique_ptr<tcGSVmap> m_gsv_map;
     std::unique_ptr<tcSgMaps> m_sg_maps;
-    // Outlives the GUI-to-GUI interface, whose receive thread calls its setters.
+    // Outlive the GUI-to-GUI interface, whose receive thread calls their setters.
+    std::unique_ptr<tcHDSynchData> m_hdsynch;
     std::unique_ptr<tcRDSCntrlr> m_rds;
     std::unique_ptr<tcGuiGuiIface> m_gui_gui;
     std::unique_ptr<tcApLoggerClient> m_event_log;

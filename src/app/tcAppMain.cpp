@@ -2,6 +2,8 @@
 
 #include "CPresetsDlg.h"
 #include "tcAPBench.h"
+#include "tcAnalysis.h"
+#include "tcAnalysisShots.h"
 #include "tcApWidget.h"
 #include "tcAppGlobal.h"
 #include "tcCrc32.h"
@@ -52,6 +54,7 @@ struct tsShotPlan {
     int screen = -1;
     int page = -1;
     bool wait_online = false;
+    int analysis = -1; // --analysis V: the analysis view shown in the picture
 };
 
 // Pages of the screens that have them (AGC and MPX/outputs); the others have one.
@@ -163,6 +166,14 @@ void schedule_screenshot(tcApWidget* window, const tsShotPlan& plan) {
         }
         poll->stop();
         bool ok = true;
+        auto* analysis_shots = new tcAnalysisShots(window, plan.wait_online);
+        if (!plan.all && plan.analysis >= 0) {
+            if (plan.screen >= 0 && window->ap_bench())
+                window->ap_bench()->show_screen_page(plan.screen, plan.page);
+            analysis_shots->run({{plan.analysis, plan.path, true}},
+                                [](bool done_ok) { qApp->exit(done_ok ? 0 : 1); });
+            return;
+        }
         if (!plan.all) {
             ok = render(window, plan.path, plan.screen, plan.page);
         } else {
@@ -191,6 +202,11 @@ void schedule_screenshot(tcApWidget* window, const tsShotPlan& plan) {
                 ok = dlg->grab().save(QDir(plan.path).filePath("link_status.png"), "PNG") && ok;
                 dlg->close();
             }
+            // Every analysis view, each with its own data when on line.
+            analysis_shots->run(
+                tcAnalysisShots::every_view(plan.path),
+                [ok](bool done_ok) { qApp->exit(ok && done_ok ? 0 : 1); }, plan.path);
+            return;
         }
         qApp->exit(ok ? 0 : 1);
     });
@@ -239,6 +255,8 @@ int n8remote_main(int argc, char** argv) {
     const int page = tcAppGlobalBase::option_value(args, "--page").toInt(&ok);
     shot.page = ok ? page : -1;
     shot.wait_online = args.contains("--wait-online");
+    const int analysis = tcAppGlobalBase::option_value(args, "--analysis").toInt(&ok);
+    shot.analysis = ok && analysis >= 0 && analysis < tcAnalysis::VIEW_COUNT ? analysis : -1;
     const QString& screenshot = shot.path;
 
     // 4. Splash card.
@@ -271,6 +289,9 @@ int n8remote_main(int argc, char** argv) {
     // Without a rendering run, --screen N [--page P] opens on that screen.
     if (screenshot.isEmpty() && shot.screen >= 0 && window->ap_bench())
         window->ap_bench()->show_screen_page(shot.screen, shot.page);
+    if (screenshot.isEmpty() && args.contains("--analysis"))
+        tcAnalysisShots::apply_run_option(window.get(),
+                                          tcAppGlobalBase::option_value(args, "--analysis"));
     window->show();
     splash->finish(window.get());
     // Start-up measurement: quit at the first frame painted on line.

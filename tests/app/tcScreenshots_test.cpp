@@ -1,6 +1,6 @@
-// Every screen and page of the real program, and the preset dialogs, rendered headless while on
-// line against the simulator: each picture must exist, show a real screen and differ from the
-// others, and the skin must hold every object the screens bind.
+// Every screen and page of the real program, the analysis views and the preset dialogs, rendered
+// headless while on line against the simulator: each picture must exist, show a real screen and
+// differ from the others, and the skin must hold every object the screens bind.
 
 #include "tcSimServer.h"
 
@@ -78,6 +78,20 @@ TEST(Screenshots, EveryScreenAndPageRendersOnLine) {
                 << (same == by_hash.end() ? "" : same->second.toStdString());
             by_hash[hash] = name;
         }
+    }
+
+    // Every analysis view with its own data from the simulator.
+    for (int view = 0; view < 17; ++view) {
+        const QString name = QString::asprintf("analysis_%02d.png", view);
+        const QImage img(QDir(shots).filePath(name));
+        ASSERT_FALSE(img.isNull()) << name.toStdString();
+        EXPECT_EQ(img.size(), QSize(800, 240)) << name.toStdString();
+        EXPECT_GT(colour_count(img), 8) << name.toStdString() << " looks blank";
+        const QByteArray hash = QCryptographicHash::hash(
+            QByteArray(reinterpret_cast<const char*>(img.constBits()), int(img.sizeInBytes())),
+            QCryptographicHash::Sha1);
+        EXPECT_TRUE(by_hash.find(hash) == by_hash.end()) << name.toStdString();
+        by_hash[hash] = name;
     }
 
     // The preset dialogs as the main window's entries open them, and the RDS screen's PI-code
