@@ -15,7 +15,10 @@ tcCvipLocatorClient::~tcCvipLocatorClient() {
 }
 
 int tcCvipLocatorClient::open(uint32_t addr, uint16_t port, int priority) {
-    const int rc = m_main->open(addr, port, priority);
+    // A main endpoint tied to a card listens on the wildcard address: bound to the card's own
+    // address it would hear none of the segment's broadcasts. The reply endpoint keeps the
+    // address, so that queries carry it as their source.
+    const int rc = m_main->open(m_main->device_wanted() ? 0 : addr, port, priority);
     if (rc != 0)
         return rc;
     m_reply->set_dest_port(port);

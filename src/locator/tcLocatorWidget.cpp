@@ -174,8 +174,12 @@ void tcLocatorWidget2::slot_rep_dev_info(quint32 ipaddr, quint32 old_crc, quint3
         m_model->remove_row(ipaddr, old_crc);
         return;
     }
-    if (product_view() && !m_filter.passes(rec))
+    // A device that no longer passes the product view leaves it, rather than staying listed
+    // with a record it no longer has.
+    if (product_view() && !m_filter.passes(rec)) {
+        m_model->remove_row(ipaddr, old_crc);
         return;
+    }
     m_model->update_row(ipaddr, old_crc, rec);
 }
 

@@ -154,6 +154,14 @@ void tcNICSelectDlg::slot_current(int index) {
 }
 
 int tcNICSelectDlg::ShowNetworkAdapters(bool force) {
+    if (fill_adapters() == 0)
+        return 0;
+    if (m_valid > 1 || force)
+        return exec();
+    return 0;
+}
+
+int tcNICSelectDlg::fill_adapters() {
     {
         const QSignalBlocker block(m_combo);
         m_combo->clear();
@@ -190,9 +198,7 @@ int tcNICSelectDlg::ShowNetworkAdapters(bool force) {
     m_count->setText(QString("%1 adapter%2").arg(m_valid).arg(m_valid == 1 ? "" : "s"));
     m_combo->setCurrentIndex(0);
     show_details(m_adapters.first());
-    if (m_valid > 1 || force)
-        return exec();
-    return 0;
+    return m_valid;
 }
 
 void tcNICSelectDlg::slot_okay() {

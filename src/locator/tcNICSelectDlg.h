@@ -39,6 +39,9 @@ public:
     // Fills the list; runs the dialog when more than one adapter is usable or force is set.
     // The dialog's result, 0 when it was not run or nothing usable was found.
     int ShowNetworkAdapters(bool force);
+    // Fills the list without running the dialog: the number of usable adapters (0 after the
+    // warning that says why).
+    int fill_adapters();
 
     // The chosen adapter (after acceptance; before, the first usable one).
     const tsNetAdapter& chosen() const { return m_chosen; }

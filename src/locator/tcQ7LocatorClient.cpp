@@ -53,10 +53,9 @@ QString tcQ7LocatorClient::interface_for(const QString& address) {
 }
 
 void tcQ7LocatorClient::open() {
-    // A card of its own: the endpoints are tied to that interface and listen on the wildcard
-    // address, so the query leaves through that card only and the segment's broadcasts are
-    // heard; a socket bound to the card's own address would hear no broadcast at all. Without
-    // a known card (or where the tie is refused) they bind to the address as given.
+    // A card of its own: the endpoints are tied to that interface, so the query leaves through
+    // that card only, never through every card of the PC. Without a known card (or where the
+    // system refuses the tie) they bind to the address as given.
     uint32_t addr = 0;
     const bool any = g_nic.isEmpty() || g_nic == QLatin1String("255.255.255.255");
     if (!any)
@@ -78,7 +77,7 @@ void tcQ7LocatorClient::open() {
         ep->set_fallback_any(true);
         ep->set_device(m_device.toStdString());
     }
-    int rc = m_client->open(m_device.isEmpty() ? addr : 0, g_port, 0);
+    int rc = m_client->open(addr, g_port, 0);
     if (rc == 0 && !m_device.isEmpty() &&
         !(m_client->main_endpoint().device_tied() && m_client->reply_endpoint().device_tied())) {
         m_client->close();

@@ -50,6 +50,7 @@ public:
     // segment. open() reports a failed tie and goes on untied; device_tied() tells.
     void set_device(const std::string& ifname) { m_device = ifname; }
     bool device_tied() const { return m_device_tied.load(); }
+    bool device_wanted() const { return !m_device.empty(); }
     void set_socket_buffers(int rx_bytes, int tx_bytes) {
         m_rx_buf_size = rx_bytes;
         m_tx_buf_size = tx_bytes;
