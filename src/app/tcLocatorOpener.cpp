@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTableView>
 #include <QTimer>
 
 namespace tcLocatorOpener {

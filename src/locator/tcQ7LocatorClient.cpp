@@ -86,6 +86,10 @@ void tcQ7LocatorClient::open() {
                           static_cast<tcUdp*>(&m_client->reply_endpoint())})
             ep->set_device(std::string());
         rc = m_client->open(addr, g_port, 0);
+        // Untied, a query for the loopback card would follow the default route out of the
+        // machine; the loopback's own broadcast address keeps it here.
+        if ((addr >> 24) == 127)
+            m_client->set_query_dest(0x7FFFFFFFu);
     }
     if (rc == -3) {
         m_bind_failed = true;

@@ -60,13 +60,13 @@ TEST(IddCvipLocator, EmptyRecordCrcAndTheFortyByteQuery) {
     EXPECT_EQ(R().crc, 0x6909ACB0u);
 
     const std::vector<uint8_t> q = build_query(0x1234);
-    const std::vector<uint8_t> want = {
-        0xDE, 0xED, 0xDF, 0x16, 0x0C, 0x00, 0x00, 0x00, 0x01, 0x00, 0x1C, 0x00, // header
-        32,   2,    0x12, 0x34,                                                 // reply port
-        21,   4,    0,    0,    0,    0,                                        // MAC writable
-        22,   4,    0,    0,    0,    0,                                        // addresses
-        23,   4,    0,    0,    0,    0,                                        // texts
-        15,   4,    0x69, 0x09, 0xAC, 0xB0};                                    // crc
+    const std::vector<uint8_t> want = {0xDE, 0xED, 0xDF, 0x16, 0x0C, 0x00,
+                                       0x00, 0x00, 0x01, 0x00, 0x1C, 0x00,  // header
+                                       32,   2,    0x12, 0x34,              // reply port
+                                       21,   4,    0,    0,    0,    0,     // MAC writable
+                                       22,   4,    0,    0,    0,    0,     // addresses
+                                       23,   4,    0,    0,    0,    0,     // texts
+                                       15,   4,    0x69, 0x09, 0xAC, 0xB0}; // crc
     EXPECT_EQ(q, want);
     EXPECT_EQ(int(q.size()), QUERY_LEN);
 }
@@ -115,8 +115,18 @@ TEST(IddCvipLocator, ItemsDegradeAsDescribed) {
     const std::vector<uint8_t> unknown{99, 2, 1, 1};
     const std::vector<uint8_t> detail_overlong{TAG_DETAIL_RO, 3, 9, 'a', 'b'};
 
-    const auto payload = cat({unterminated, empty_text, item_text(TAG_SW, long_text), short_int,
-                              mac5, reboot2, bits, no_bits, unknown, detail_overlong, old, crc,
+    const auto payload = cat({unterminated,
+                              empty_text,
+                              item_text(TAG_SW, long_text),
+                              short_int,
+                              mac5,
+                              reboot2,
+                              bits,
+                              no_bits,
+                              unknown,
+                              detail_overlong,
+                              old,
+                              crc,
                               {TAG_VENDOR}}); // a lone last byte
     R r;
     uint32_t o = 0;
@@ -151,7 +161,8 @@ TEST(IddCvipLocator, ItemRunningPastThePayloadKeepsWhatCameBefore) {
     std::vector<uint8_t> bad{TAG_BASIC, 17};
     bad.insert(bad.end(), 17, 0);
     EXPECT_FALSE(R::read_items(bad.data(), bad.size(), &r, nullptr));
-    std::vector<uint8_t> good{TAG_BASIC, 18, 1, 2, 3, 4, 5, 6, 10, 0, 0, 5, 255, 0, 0, 0, 10, 0, 0, 1};
+    std::vector<uint8_t> good{TAG_BASIC, 18, 1,   2, 3, 4, 5,  6, 10, 0,
+                              0,         5,  255, 0, 0, 0, 10, 0, 0,  1};
     ASSERT_TRUE(R::read_items(good.data(), good.size(), &r, nullptr));
     EXPECT_EQ(r.addr[R::ADDR_IP].value, 0x0A000005u);
     EXPECT_EQ(r.addr[R::ADDR_GATEWAY].value, 0x0A000001u);
@@ -176,7 +187,8 @@ TEST(IddCvipLocator, ParserCutsMessagesAndDropsBadHeaders) {
         std::vector<uint16_t> types;
     };
     const tsCase cases[] = {
-        {"two messages, garbage first", cat({{1, 2, 0xDE, 0x00, 0xDE}, info, removed}),
+        {"two messages, garbage first",
+         cat({{1, 2, 0xDE, 0x00, 0xDE}, info, removed}),
          {MSG_DEVICE_INFO, MSG_DEVICE_REMOVED}},
         {"checksum off by one", cat({off_by_one, removed}), {MSG_DEVICE_REMOVED}},
         {"header length 13", long_header, {}},

@@ -34,14 +34,16 @@ tsLocatorProductFilter n8_filter() {
 }
 
 std::vector<R> network() {
-    R modlet = device("Brackmoore", "CVIP Modlet", "Modlet 8x8", "Modlet", "Modlet 3", IP_OTHERS + 1);
+    R modlet =
+        device("Brackmoore", "CVIP Modlet", "Modlet 8x8", "Modlet", "Modlet 3", IP_OTHERS + 1);
     modlet.add_detail("ModletID", "3", false);
-    return {processor("Studio A", IP_N8),
-            device("Kestrel Audio", "CVIP Node", "Solvane N8", "Processor", "Not ours", IP_OTHERS),
-            device("Brackmoore", "CVIP Processor", "Solvane N8", "Front Panel", "Panel", IP_OTHERS + 2),
-            device("Brackmoore", "CVIP Processor", "Solvane N6", "Processor", "Older", IP_OTHERS + 3),
-            device("brackmoore", "CVIP Processor", "Solvane N8", "Processor", "Case", IP_OTHERS + 4),
-            modlet};
+    return {
+        processor("Studio A", IP_N8),
+        device("Kestrel Audio", "CVIP Node", "Solvane N8", "Processor", "Not ours", IP_OTHERS),
+        device("Brackmoore", "CVIP Processor", "Solvane N8", "Front Panel", "Panel", IP_OTHERS + 2),
+        device("Brackmoore", "CVIP Processor", "Solvane N6", "Processor", "Older", IP_OTHERS + 3),
+        device("brackmoore", "CVIP Processor", "Solvane N8", "Processor", "Case", IP_OTHERS + 4),
+        modlet};
 }
 
 void answer(tcQ7LocatorClient* client, const std::vector<R>& devices) {
@@ -98,8 +100,9 @@ TEST_F(tcLocatorWidgetTest, ProductViewListsOnlyOurProcessorsAndAllListsEveryone
     const tcModelLocator* m = w->model();
     EXPECT_EQ(m->headerData(tcModelLocator::COL_SERVER_IP, Qt::Horizontal).toString(), "Server IP");
     EXPECT_EQ(tcModelLocator::header_text(16), "Unknown");
-    EXPECT_EQ(m->headerData(tcModelLocator::COL_LOCATION, Qt::Horizontal, Qt::ToolTipRole).toString(),
-              "This modifiable field is the location assigned to the  Corvonet-IP device.");
+    EXPECT_EQ(
+        m->headerData(tcModelLocator::COL_LOCATION, Qt::Horizontal, Qt::ToolTipRole).toString(),
+        "This modifiable field is the location assigned to the  Corvonet-IP device.");
     const int row = [&] {
         for (int i = 0; i < m->rowCount(); i++)
             if (m->row_at(i).addr == IP_N8)
@@ -179,8 +182,8 @@ TEST_F(tcLocatorWidgetTest, ContextMenuRulesAndClipboardFormats) {
     struct tsCase {
         const R* rec;
         QStringList entries;
-    } cases[] = {{&modlet, {"Copy Modlet"}}, {&no_id, {}}, {&surface, {"Copy Surface"}},
-                 {&foreign, {}}};
+    } cases[] = {
+        {&modlet, {"Copy Modlet"}}, {&no_id, {}}, {&surface, {"Copy Surface"}}, {&foreign, {}}};
     for (const tsCase& c : cases)
         EXPECT_EQ(tcLocatorWidget2::context_entries(*c.rec), c.entries)
             << c.rec->get_text(R::TEXT_NAME);
@@ -239,9 +242,8 @@ TEST_F(tcLocatorWidgetTest, SelectNicShowsRestartNoticeOnlyForAnotherCard) {
 
     int pick = 0;
     tcModalDriver driver;
-    driver.on("tcNetConfigDlg", [](QDialog* d) {
-        d->findChild<QPushButton*>("select_nic_btn")->click();
-    });
+    driver.on("tcNetConfigDlg",
+              [](QDialog* d) { d->findChild<QPushButton*>("select_nic_btn")->click(); });
     driver.on("tcNICSelectDlg", [&pick](QDialog* d) {
         d->findChild<QComboBox*>("nic_combo")->setCurrentIndex(pick);
         d->findChild<QPushButton*>("ok_btn")->click();

@@ -21,8 +21,8 @@ struct tsNicTest : ::testing::Test {
     }
 };
 const tsNetAdapter LO{"lo", "Loopback", "127.0.0.1", "255.0.0.0", "00:00:00:00:00:00", "", 1, 0};
-const tsNetAdapter LAN{"eth5", "Station LAN", "10.9.9.9", "255.255.255.0", "02:00:00:00:00:05",
-                       "10.9.9.1", 2, 1};
+const tsNetAdapter LAN{
+    "eth5", "Station LAN", "10.9.9.9", "255.255.255.0", "02:00:00:00:00:05", "10.9.9.1", 2, 1};
 const tsNetAdapter ZERO{"eth6", "Unplugged", "0.0.0.0", "", "02:00:00:00:00:06", "", 3, 1};
 const tsNetAdapter NONE{"wlan0", "No address", "", "", "02:00:00:00:00:07", "", 4, 1};
 } // namespace

@@ -15,8 +15,10 @@ struct tsSpies {
     // "add", "del", "rep", "same" in the order of counts; all spies emptied.
     std::string take() {
         std::string out;
-        for (auto [name, spy] : {std::pair<const char*, QSignalSpy*>{"add", &add}, {"del", &del},
-                                 {"rep", &rep}, {"same", &same}})
+        for (auto [name, spy] : {std::pair<const char*, QSignalSpy*>{"add", &add},
+                                 {"del", &del},
+                                 {"rep", &rep},
+                                 {"same", &same}})
             for (int i = 0; i < spy->count(); i++)
                 out += out.empty() ? name : std::string(" ") + name;
         add.clear();
