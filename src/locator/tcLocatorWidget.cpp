@@ -64,6 +64,11 @@ tcLocatorWidget2::tcLocatorWidget2(QWidget* parent, teMode mode, const tsLocator
     m_table->verticalHeader()->hide();
     const QFontMetrics fm(m_table->font());
     m_table->verticalHeader()->setDefaultSectionSize(fm.ascent() + fm.descent() + 6);
+    // Columns fit what the first devices say; past a screenful the user's widths stay.
+    connect(m_model, &QAbstractItemModel::rowsInserted, m_table, [this] {
+        if (m_model->rowCount() <= FIT_COLUMNS_ROWS)
+            m_table->resizeColumnsToContents();
+    });
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_table, &QWidget::customContextMenuRequested, this,
             &tcLocatorWidget2::slot_PingContextMenu);

@@ -58,6 +58,7 @@ class tcLocatorWidget2 : public tcLocatorWidgetBase {
 public:
     enum teMode { MODE_MANAGER = 0, MODE_PICKER = 1 };
     static constexpr const char* RESTART_NOTICE = "<font color='red'>Restart App</font>";
+    static constexpr int FIT_COLUMNS_ROWS = 40;
 
     tcLocatorWidget2(QWidget* parent, teMode mode, const tsLocatorNicHooks& nic);
 

@@ -133,6 +133,11 @@ tcNICSelectDlg::tcNICSelectDlg(QWidget* parent, bool frameless, bool grey)
     buttons->addWidget(okay);
     buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
+    if (frameless) {
+        auto* title = new QLabel(windowTitle(), this);
+        title->setAlignment(Qt::AlignCenter);
+        layout->addWidget(title);
+    }
     layout->addWidget(prompt);
     layout->addWidget(m_combo);
     layout->addLayout(grid);
