@@ -1,7 +1,6 @@
 #include "tcDeviceEditDlg.h"
 
 #include "tcLocatorOpener.h"
-
 #include "tcTouchy.h"
 #include "tcVStyle.h"
 

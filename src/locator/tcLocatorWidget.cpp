@@ -81,7 +81,7 @@ tcLocatorWidget2::tcLocatorWidget2(QWidget* parent, teMode mode, const tsLocator
     net->setMaximumWidth(150);
     m_nic = new QLabel("000.000.000.000", net);
     m_nic->setObjectName("locator-nic");
-    if (m_hooks.read)
+    if (m_hooks.read && !m_hooks.read().isEmpty())
         m_nic->setText(m_hooks.read());
     auto* select_nic = make_button(net, "Select NIC...", "locator-select-nic");
     connect(select_nic, &QPushButton::clicked, this, &tcLocatorWidget2::slot_button_selectNIC);
