@@ -68,7 +68,7 @@ run)
     app="$BUILD_DIR/src/app/n8remote"
     sim="$BUILD_DIR/tools/n8sim/n8sim"
     # The simulated processor serves 127.0.0.1:55907 until the app closes.
-    "$sim" --bind 127.0.0.1 --port 55907 --quiet &
+    "$sim" --bind 127.0.0.1 --port 55907 --locator --quiet &
     sim_pid=$!
     trap 'kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null' EXIT
     echo "n8sim (simulated Solvane N8) is listening on 127.0.0.1:55907 (pid $sim_pid)."

@@ -23,7 +23,10 @@
 #include "tcLinkHealth.h"
 #include "tcLiveSettings.h"
 #include "tcLiveSettingsDirty.h"
+#include "tcLocatorOpener.h"
 #include "tcMeterRecv.h"
+#include "tcNICSelectDlg.h"
+#include "tcNetConfigDlg.h"
 #include "tcRDSCntrlr.h"
 #include "tcScreenFactory.h"
 #include "tcSettings.h"
@@ -969,6 +972,13 @@ bool tcApWidget::render_dialogs(const QString& folder) {
     shoot(edit, "dialog_device_edit.png");
     tcVersionDlg version(this);
     shoot(version, "dialog_version.png");
+    tcNetConfigDlg netconfig(this, app_global() ? app_global()->nic_address() : QString(), true,
+                             false, false);
+    shoot(netconfig, "dialog_network_setup.png");
+    tcNICSelectDlg nics(this, true, false);
+    nics.fill_adapters();
+    shoot(nics, "dialog_network_interfaces.png");
+    ok = tcLocatorOpener::render(this, dir.filePath("dialog_locator.png")) && ok;
     return ok;
 }
 
@@ -1055,7 +1065,12 @@ void tcApWidget::slot_choose_skin() {
 }
 
 void tcApWidget::slot_setnic() {
-    not_available("Set NIC");
+    tcAppGlobal* g = app_global();
+    if (!g)
+        return;
+    tcNetConfigDlg dlg(this, g->nic_address(), true, false, false);
+    if (dlg.exec() == QDialog::Accepted)
+        g->set_nic_from_address(dlg.chosen_address());
 }
 
 void tcApWidget::slot_swup_dlg() {

@@ -1,5 +1,6 @@
 #include "tcDeviceEditDlg.h"
 
+#include "tcLocatorOpener.h"
 #include "tcTouchy.h"
 #include "tcVStyle.h"
 
@@ -17,7 +18,6 @@ namespace {
 // also let "[\]^_`" through).
 const char* const NAME_PATTERN = "[a-zA-Z0-9 _]{1,40}";
 const char* const ADDRESS_MASK = "009.009.009.009;";
-const char* const LOCATOR_MISSING = "The device locator is not available yet.";
 } // namespace
 
 tcDeviceEditDlg::tcDeviceEditDlg(teMode mode, const tsDevice& rec, const tcDeviceList* list,
@@ -144,5 +144,9 @@ void tcDeviceEditDlg::slot_okay() {
 }
 
 void tcDeviceEditDlg::slot_browse() {
-    touchy_information(this, "Select A Device To Add", LOCATOR_MISSING);
+    tcModelLocator::tsRow row;
+    if (!tcLocatorOpener::run(this, tcLocatorWidget2::MODE_PICKER, &row))
+        return;
+    m_address->setText(tcModelLocator::dotted(row.rec.addr[tsLocatorDevInfo::ADDR_IP].value));
+    m_name->setText(QString::fromLatin1(row.rec.get_text(tsLocatorDevInfo::TEXT_NAME).c_str()));
 }

@@ -1,6 +1,7 @@
 #include "tcDevicesDlg.h"
 
 #include "tcDeviceList.h"
+#include "tcLocatorOpener.h"
 #include "tcTouchy.h"
 #include "tcVStyle.h"
 
@@ -12,7 +13,6 @@
 
 namespace {
 const char* const NEW_DEVICE_ADDRESS = "192.168.1.";
-const char* const LOCATOR_MISSING = "The device locator is not available yet.";
 
 QPushButton* make_button(QWidget* parent, const char* text, const char* object_name) {
     auto* button = new QPushButton(text, parent);
@@ -193,5 +193,5 @@ void tcDevicesDlg::slot_double_clicked(QTreeWidgetItem* item) {
 }
 
 void tcDevicesDlg::slot_manage() {
-    touchy_information(this, "Device Manager", LOCATOR_MISSING);
+    tcLocatorOpener::run(this, tcLocatorWidget2::MODE_MANAGER, nullptr);
 }

@@ -87,6 +87,15 @@ int tcUdp::open(uint32_t local_addr, uint16_t port, int priority) {
     setsockopt(sock, SOL_SOCKET, SO_RCVBUF, &m_rx_buf_size, sizeof m_rx_buf_size);
     setsockopt(sock, SOL_SOCKET, SO_SNDBUF, &m_tx_buf_size, sizeof m_tx_buf_size);
     setsockopt(sock, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    m_device_tied.store(false);
+    if (!m_device.empty()) {
+        if (setsockopt(sock, SOL_SOCKET, SO_BINDTODEVICE, m_device.c_str(),
+                       socklen_t(m_device.size() + 1)) == 0)
+            m_device_tied.store(true);
+        else
+            report(true, "tcUdp - %s - WARNING: cannot tie the socket to interface %s - %s\n",
+                   m_name.c_str(), m_device.c_str(), tc_socket_error_text(errno).c_str());
+    }
 
     bool bound = false;
     const std::string addr_text = tc_ipv4_text(local_addr);

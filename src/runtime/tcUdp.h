@@ -45,6 +45,12 @@ public:
     // Before open(). Attempts of at least 1; the pause between failed binds.
     void set_bind_retry(int attempts, int wait_ms);
     void set_fallback_any(bool on) { m_fallback_any = on; }
+    // Before open(). Ties the socket to the network interface of that name (empty: none), so
+    // that what it sends leaves through that card only and it hears only that card's
+    // segment. open() reports a failed tie and goes on untied; device_tied() tells.
+    void set_device(const std::string& ifname) { m_device = ifname; }
+    bool device_tied() const { return m_device_tied.load(); }
+    bool device_wanted() const { return !m_device.empty(); }
     void set_socket_buffers(int rx_bytes, int tx_bytes) {
         m_rx_buf_size = rx_bytes;
         m_tx_buf_size = tx_bytes;
@@ -106,6 +112,8 @@ private:
     int m_bind_attempts = DEFAULT_BIND_ATTEMPTS;
     int m_bind_retry_ms = DEFAULT_BIND_RETRY_MS;
     bool m_fallback_any = true;
+    std::string m_device;
+    std::atomic<bool> m_device_tied{false};
     std::atomic<uint64_t> m_sent{0};
     std::atomic<uint64_t> m_send_errors{0};
     std::atomic<uint64_t> m_received{0};

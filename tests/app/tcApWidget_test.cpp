@@ -14,6 +14,8 @@
 #include "tcGuiScaleDlg.h"
 #include "tcLiveSettings.h"
 #include "tcN8GuiControlGroup.h"
+#include "tcNICSelectDlg.h"
+#include "tcNetConfigDlg.h"
 #include "tcParamTable.h"
 #include "tcPresetSaveDlg.h"
 #include "tcPresetTakeDlg.h"
@@ -27,13 +29,17 @@
 #include "n8test.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -674,3 +680,50 @@ TEST_F(ApWidgetTest, EachScreenFamilyTurnsAKnobIntoTheSimulator) {
 }
 
 } // namespace
+
+namespace {
+// Answers "Network Setup" with "Select NIC..." and the adapter list with its second card.
+class tcNicChooser : public QObject {
+public:
+    tcNicChooser() { qApp->installEventFilter(this); }
+    ~tcNicChooser() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            if (auto* setup = qobject_cast<tcNetConfigDlg*>(obj))
+                QTimer::singleShot(0, setup, [setup] {
+                    setup->findChild<QPushButton*>("select_nic_btn")->click();
+                });
+            if (auto* list = qobject_cast<tcNICSelectDlg*>(obj))
+                QTimer::singleShot(0, list, [list] {
+                    list->combo()->setCurrentIndex(1);
+                    list->findChild<QPushButton*>("ok_btn")->click();
+                });
+        }
+        return QObject::eventFilter(obj, event);
+    }
+};
+} // namespace
+
+TEST_F(ApWidgetTest, SetNicStoresTheChosenCardAndWarnsOfTheRestart) {
+    tcNICSelectDlg::set_adapter_lister([](QVector<tsNetAdapter>* out) {
+        out->push_back({"lo", "Loopback", "127.0.0.1", "255.0.0.0", "", "", 1, 0});
+        out->push_back({"eth5", "Station LAN", "10.9.9.9", "255.255.255.0", "", "", 2, 1});
+        return true;
+    });
+    tcApWidget& w = start_app({}, false);
+    QStringList boxes;
+    tcTouchy::tsResponderGuard responder([&boxes](const tcTouchy::tsRequest& r) {
+        boxes << r.title;
+        return tcTouchy::accept();
+    });
+    QSignalSpy changed(m_globals.get(), &tcAppGlobalBase::sig_nic_changed);
+    tcNicChooser chooser;
+    w.slot_setnic();
+    tcNICSelectDlg::set_adapter_lister(nullptr);
+    EXPECT_EQ(m_globals->nic_address(), "10.9.9.9");
+    EXPECT_EQ(m_globals->read_setting(SETTING_NIC_ADDRESS, QString()).toString(), "10.9.9.9");
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(boxes, QStringList{"Warning"});
+}

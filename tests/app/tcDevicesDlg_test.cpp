@@ -1,21 +1,46 @@
 #include "tcDeviceEditDlg.h"
 #include "tcDeviceList.h"
 #include "tcDevicesDlg.h"
+#include "tcLocatorWidget.h"
+#include "tcQ7LocatorClient.h"
+#include "tcSimServer.h"
 #include "tcTouchy.h"
 #include "tcXmlIni.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
 namespace {
+
+// Calls back for every widget that is shown (dialogs run modally inside the click).
+class tcShowWatcher : public QObject {
+public:
+    explicit tcShowWatcher(std::function<void(QObject*)> on_show) : m_on_show(std::move(on_show)) {
+        qApp->installEventFilter(this);
+    }
+    ~tcShowWatcher() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            m_on_show(obj);
+        return QObject::eventFilter(obj, event);
+    }
+
+private:
+    std::function<void(QObject*)> m_on_show;
+};
 
 // A device folder with "studio A" (selected) and "studio B", and a responder that records
 // every message box and answers questions from a script.
@@ -210,21 +235,59 @@ TEST_F(DevicesDlgTest, EditStoresNewValuesAndRenamesTheFile) {
     EXPECT_EQ(again.find("studio Z")->ip_addr, "10.0.0.66");
 }
 
-TEST_F(DevicesDlgTest, LocatorButtonsSayItIsNotThereYet) {
+TEST_F(DevicesDlgTest, LocatorOpensFromManageAndBrowseFillsTheEditor) {
+    // The simulator's devices on the loopback card, on a port of this test's own.
+    const uint16_t port = 55741;
+    tcQ7LocatorClient::destroy();
+    tcQ7LocatorClient::configure("127.0.0.1", port);
+    if (tcQ7LocatorClient::get_locator_client()->device() != "lo") {
+        tcQ7LocatorClient::destroy();
+        GTEST_SKIP() << "the locator socket cannot be tied to the loopback card here";
+    }
+    tsSimOptions o;
+    o.port = 0;
+    o.meter_rate = 0;
+    o.gui_peers = false;
+    o.quiet = true;
+    o.locator = true;
+    o.locator_port = port;
+    tcSimServer sim(o);
+    ASSERT_EQ(sim.start(), 0) << sim.error();
+
     tcDevicesDlg dlg(*m_list);
     dlg.show();
+    QStringList titles;
+    // "Device Manager": seen, then closed. The picker: the first processor that answers.
+    auto on_show = [&titles](QObject* obj) {
+        auto* w = qobject_cast<tcLocatorWidgetDlg*>(obj);
+        if (!w)
+            return;
+        titles << w->windowTitle();
+        if (w->windowTitle() == "Device Manager") {
+            QTimer::singleShot(0, w, [w] { w->findChild<QPushButton*>("locator-close")->click(); });
+            return;
+        }
+        tcLocatorWidget2* c = w->content();
+        QObject::connect(c->model(), &QAbstractItemModel::rowsInserted, w, [c] {
+            QTimer::singleShot(0, c, [c] {
+                c->table()->selectRow(0);
+                c->findChild<QPushButton*>("locator-ok")->click();
+            });
+        });
+    };
+    tcShowWatcher watcher(on_show);
     click(&dlg, "manage_btn");
     click(&dlg, "add_btn");
     ASSERT_NE(dlg.editor(), nullptr);
     click(dlg.editor(), "browse_btn");
-    ASSERT_EQ(m_boxes.size(), 2u);
-    for (const auto& box : m_boxes) {
-        EXPECT_EQ(box.kind, TOUCHY_INFORMATION);
-        EXPECT_TRUE(box.text.contains("locator is not available")) << box.text.toStdString();
-    }
-    EXPECT_EQ(m_boxes[0].title, "Device Manager");
-    EXPECT_EQ(m_boxes[1].title, "Select A Device To Add");
+    EXPECT_EQ(titles, QStringList({"Device Manager", "Select A Device To Add"}));
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(dlg.editor()->name_edit()->text(), "Simulated N8");
+    EXPECT_EQ(tcDeviceEditDlg::normalise_address(dlg.editor()->address_edit()->text()),
+              "127.0.0.1");
     EXPECT_TRUE(dlg.editor()->isVisible());
+    sim.stop();
+    tcQ7LocatorClient::destroy();
 }
 
 TEST_F(DevicesDlgTest, EditorRefusesWhatCannotBeStored) {

@@ -35,6 +35,7 @@ TEST(Screenshots, EveryScreenAndPageRendersOnLine) {
     o.quiet = true;
     o.meters_over_tcp = true;
     o.meter_rate = 20;
+    o.locator = true; // the locator window lists its devices
     tcSimServer sim(o);
     ASSERT_EQ(sim.start(), 0) << sim.error();
 
@@ -97,7 +98,8 @@ TEST(Screenshots, EveryScreenAndPageRendersOnLine) {
     // The preset dialogs as the main window's entries open them, and the RDS screen's PI-code
     // generator as its button opens it.
     for (const char* name :
-         {"dialog_take.png", "dialog_save.png", "dialog_library.png", "dialog_rds_pidgen.png"}) {
+         {"dialog_take.png", "dialog_save.png", "dialog_library.png", "dialog_rds_pidgen.png",
+          "dialog_locator.png", "dialog_network_setup.png", "dialog_network_interfaces.png"}) {
         const QImage img(QDir(shots).filePath(name));
         ASSERT_FALSE(img.isNull()) << name;
         EXPECT_GE(img.width(), 300) << name;

@@ -66,6 +66,9 @@ int main(int argc, char** argv) {
         tc_printf(PRINT_INFO, "n8sim", "front-panel GUIs on group 238.38.38.41:%u via %s%s",
                   unsigned(options.g2g_port), options.nic.c_str(),
                   options.netconfig_notice ? ", network-change notice on hello" : "");
+    if (server.locator())
+        tc_printf(PRINT_INFO, "n8sim", "Corvonet-IP devices answer the locator on UDP port %u",
+                  unsigned(options.locator_port));
 
     int sig = 0;
     sigwait(&stop_signals, &sig);

@@ -35,6 +35,8 @@ const tsNumberOption k_numbers[] = {
     {"--flash-ms", 0, 600000, [](tsSimOptions& o, long v) { o.flash_ms = int(v); }},
     {"--max-clients", 1, 64, [](tsSimOptions& o, long v) { o.max_clients = int(v); }},
     {"--g2g-port", 1, 65535, [](tsSimOptions& o, long v) { o.g2g_port = uint16_t(v); }},
+    {"--locator-port", 1, 65535, [](tsSimOptions& o, long v) { o.locator_port = uint16_t(v); }},
+    {"--locator-step-ms", 0, 60000, [](tsSimOptions& o, long v) { o.locator_step_ms = int(v); }},
     {"--seed", 0, 0x7FFFFFFF, [](tsSimOptions& o, long v) { o.seed = uint32_t(v); }},
 };
 
@@ -115,6 +117,19 @@ int sim_parse_options(int argc, const char* const* argv, tsSimOptions* options,
         if (arg == "--netconfig-notice") {
             if (!flag(&o.netconfig_notice))
                 return -1;
+            continue;
+        }
+        if (arg == "--locator" || arg == "--locator-garbage") {
+            if (!flag(arg == "--locator" ? &o.locator : &o.locator_garbage))
+                return -1;
+            continue;
+        }
+        if (arg == "--locator-script") {
+            if (!take_value(&o.locator_script)) {
+                *error = "--locator-script needs steps such as rename=NAME,remove";
+                return -1;
+            }
+            o.locator = true;
             continue;
         }
         if (arg == "--no-gui-peers") {
@@ -259,6 +274,19 @@ std::string sim_help_text() {
            "                        notice, as if the box's network settings had changed\n"
            "  --rds-edits           the right panel edits an RDS data set every 3 s, as an\n"
            "                        engineer at the box would\n"
+           "\n"
+           "Corvonet-IP devices (locator, UDP):\n"
+           "  --locator             answer the locator's queries as a processor at --bind,\n"
+           "                        a Modlet, a surface and another vendor's unit\n"
+           "  --locator-port N      UDP port of the locator (default 55555)\n"
+           "  --locator-script STEPS\n"
+           "                        after the first query, one step every --locator-step-ms\n"
+           "                        (default 500): rename=NAME renames the processor,\n"
+           "                        remove takes the Modlet off the network; both are\n"
+           "                        announced to every application that queried (implies\n"
+           "                        --locator)\n"
+           "  --locator-garbage     answers also carry noise, a header with a bad checksum\n"
+           "                        and two messages in one datagram\n"
            "\n"
            "Timing:\n"
            "  --ping-ms N           ping a client that has been sent nothing for N ms\n"

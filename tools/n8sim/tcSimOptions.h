@@ -27,6 +27,13 @@ struct tsSimOptions {
     bool netconfig_notice = false; // answer a GUI's hello with a network-change notice
     int rds_edit_ms = 0;           // a panel makes an RDS edit of its own this often; 0: never
 
+    // ---- Corvonet-IP devices answering the locator ----
+    bool locator = false; // play them at all
+    uint16_t locator_port = 55555;
+    std::string locator_script;   // "rename=NAME,remove": announcements after the first query
+    int locator_step_ms = 500;    // pause before each script step
+    bool locator_garbage = false; // pack noise, a bad header and two messages into an answer
+
     // ---- timing ----
     int ping_ms = 4000;           // the client closes after 10 s of silence, so speak well before
     int report_wait_ms = 250;     // longest wait for the version request before the reports

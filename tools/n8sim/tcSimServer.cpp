@@ -80,6 +80,22 @@ int tcSimServer::start() {
         m_peers->start(tc_ipv4_from_text(m_opt.nic.c_str()), m_opt.g2g_port);
     }
 
+    if (m_opt.locator && !m_locator) {
+        m_locator =
+            std::make_unique<tcSimLocator>(tc_ipv4_from_text(m_opt.bind.c_str()), m_processor.mac(),
+                                           m_opt.locator_garbage, m_opt.quiet);
+        if (!m_locator->set_script(m_opt.locator_script, m_opt.locator_step_ms)) {
+            m_error = "--locator-script: steps are rename=NAME or remove, split by commas";
+            stop();
+            return -1;
+        }
+        if (m_locator->start(m_opt.locator_port) != 0) {
+            m_error = "cannot open the locator port " + std::to_string(m_opt.locator_port);
+            stop();
+            return -1;
+        }
+    }
+
     // Meter datagrams leave from the listening address, so that the application, which takes
     // them only from the processor it is connected to, accepts them.
     m_udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -110,6 +126,7 @@ int tcSimServer::start() {
 void tcSimServer::stop() {
     m_stop.store(true);
     m_peers.reset();
+    m_locator.reset();
     if (m_thread) {
         const char byte = 1;
         ssize_t ignored = ::write(m_wake[1], &byte, 1);

@@ -11,6 +11,7 @@
 
 #include "tcCmndRecvState.h"
 #include "tcSimGuiPeers.h"
+#include "tcSimLocator.h"
 #include "tcSimOptions.h"
 #include "tcSimProcessor.h"
 #include "tcThread.h"
@@ -44,6 +45,8 @@ public:
     tcSimProcessor& processor() { return m_processor; }
     // The front-panel GUIs on the multicast group; null when the options leave them out.
     tcSimGuiPeers* gui_peers() { return m_peers.get(); }
+    // The Corvonet-IP devices; null when the options leave them out or the port was taken.
+    tcSimLocator* locator() { return m_locator.get(); }
     int client_count() const { return m_client_count.load(); }
     uint64_t accepted_count() const { return m_accepted.load(); }
     // Bytes read from all clients so far.
@@ -94,6 +97,7 @@ private:
     const tsSimOptions m_opt;
     tcSimProcessor m_processor;
     std::unique_ptr<tcSimGuiPeers> m_peers;
+    std::unique_ptr<tcSimLocator> m_locator;
     std::string m_error;
     std::atomic<uint16_t> m_port{0};
     int m_listen = -1;
