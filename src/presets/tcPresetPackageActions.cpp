@@ -116,7 +116,7 @@ void tcPresetPackageActions::create_factory_told(QWidget* parent, const QString&
                                                  const QVector<int>& which) {
     const int rc = build_factory(parent, path, which);
     if (rc == FACTORY_EMPTY_SLOT)
-        touchy_warning(parent, "Error", "Empty preset which detected in the selection.");
+        touchy_warning(parent, "Error", "Empty preset slots detected in the selection.");
     else if (rc == FACTORY_CANNOT_CREATE)
         touchy_warning(parent, "Error", "Unable to create factory preset package");
 }
@@ -138,7 +138,7 @@ bool tcPresetPackageActions::confirm_factory_install(QWidget* parent, const QStr
     } else {
         bool plural = false;
         const QString list = tcFactoryPackage::slot_list_text(overwritten, &plural);
-        text = plural ? "The new factory presets will overwrite non-factory presets in which "
+        text = plural ? "The new factory presets will overwrite non-factory presets in slots "
                       : "The new factory presets will overwrite a non-factory preset in slot ";
         text += list;
     }
@@ -146,8 +146,9 @@ bool tcPresetPackageActions::confirm_factory_install(QWidget* parent, const QStr
 }
 
 QString tcPresetPackageActions::backup_name(const QString& package_path, const QDateTime& when) {
-    QString base = QFileInfo(package_path).completeBaseName();
-    base = tcPresetActions::file_name_for(base);
+    // The sanitising of preset file names, without their extension.
+    QString base = tcPresetActions::file_name_for(QFileInfo(package_path).completeBaseName());
+    base.chop(int(qstrlen(tcPresetText::EXTENSION)));
     return when.toString("yyyy-MM-dd HHmm") + " before " + base;
 }
 
@@ -195,9 +196,9 @@ bool tcPresetPackageActions::backup_slots(QWidget* parent, const QVector<int>& w
                                                                    uint8_t(slot), &rec) != XFER_OK)
             return fail(
                 QString("Slot %1 could not be fetched from the %2.").arg(slot + 1).arg(PRODUCT));
-        // The slot number first: two which may carry the same name.
-        const QString file = tcPresetText::file_name(
-            QString::asprintf("%03d ", slot + 1) + tcPresetActions::file_name_for(summary_name(s)));
+        // The slot number first: two slots may carry the same name.
+        const QString file =
+            QString::asprintf("%03d ", slot + 1) + tcPresetActions::file_name_for(summary_name(s));
         QString why;
         if (!tcPresetFile::write_preset(QDir(stage.path()).filePath(file), s, rec, key_of(m_ctx),
                                         &why))
