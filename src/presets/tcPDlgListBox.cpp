@@ -3,9 +3,13 @@
 #include "CPresetRenameDlg.h"
 #include "CPresetsDlg.h"
 #include "PresetsNewFolderDlg.h"
+#include "tcFactoryPackage.h"
 #include "tcPresetFile.h"
+#include "tcPresetFileDlg.h"
 #include "tcPresetFolders.h"
 #include "tcPresetIndex.h"
+#include "tcPresetPackage.h"
+#include "tcPresetPackageActions.h"
 #include "tcPresetSaveDlg.h"
 #include "tcPresetText.h"
 #include "tcTouchy.h"
@@ -204,11 +208,9 @@ tcPDlgArcBox::tcPDlgArcBox(CPresetsDlg* dlg, QWidget* parent) : tcPDlgListBox(dl
         add_action("Factory Lock Preset", MENU_EDIT,
                    [this] { do_lock(tsPresetSummary::FACTORY_LOCKED); });
     add_separator();
-    add_action("Install Factory Preset Package", MENU_FILE,
-               [this] { not_available("Install Factory Preset Package"); });
+    add_action("Install Factory Preset Package", MENU_FILE, [this] { do_install_factory_pkg(); });
     if (guru)
-        add_action("Create Factory Preset Package", MENU_FILE,
-                   [this] { not_available("Create Factory Preset Package"); });
+        add_action("Create Factory Preset Package", MENU_FILE, [this] { do_create_factory_pkg(); });
     add_separator();
     add_view_menu();
     if (guru) {
@@ -358,6 +360,31 @@ void tcPDlgArcBox::do_lock(int state) {
     m_dlg->actions().lock_slots(m_dlg, selected_slots(), state);
 }
 
+void tcPDlgArcBox::do_create_factory_pkg() {
+    const QString path = tcPresetFileDlg::save_name(m_dlg, "Build Factory Preset Package",
+                                                    QString(), "Factory Preset Packages (*.fpp)");
+    if (path.isEmpty())
+        return;
+    // In the order the list reports the selection: the package keeps that order.
+    QVector<int> which;
+    for (QTreeWidgetItem* item : selectedItems())
+        which << (item->data(0, ROLE_DATA).toInt() & 0xFF);
+    tcPresetPackageActions(m_dlg->context()).create_factory_told(parentWidget(), path, which);
+}
+
+void tcPDlgArcBox::do_install_factory_pkg() {
+    const QString path = tcPresetFileDlg::open_name(
+        m_dlg, "Install Factory Preset Package",
+        tcPresetPackageActions(m_dlg->context()).pset_dir(), "Factory Preset Packages (*.fpp)");
+    if (path.isEmpty())
+        return;
+    tcPresetPackageActions(m_dlg->context()).install_factory_told(parentWidget(), path);
+    rebuild();
+    emit sig_summary_changed();
+    // A backup may have added a package folder.
+    emit sig_ptree_change();
+}
+
 void tcPDlgArcBox::do_sgui_view() {
     QList<QPair<QString, QString>> rows;
     for (int slot : selected_slots()) {
@@ -388,10 +415,8 @@ tcPDlgFavFoldersBox::tcPDlgFavFoldersBox(CPresetsDlg* dlg, QWidget* parent)
         "Delete\tDel", MENU_EDIT, [this] { do_delete(); }, QKeySequence(Qt::Key_Delete));
     add_action("Rename...", MENU_EDIT, [this] { do_rename(); });
     add_separator();
-    add_action("Install Preset Package...", MENU_FILE,
-               [this] { not_available("Install Preset Package"); });
-    add_action("Build Preset Package...", MENU_FILE,
-               [this] { not_available("Build Preset Package"); });
+    add_action("Install Preset Package...", MENU_FILE, [this] { do_install_pkg(); });
+    add_action("Build Preset Package...", MENU_FILE, [this] { do_build_pkg(); });
     connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (item) {
             emit sig_folder_change(item->data(0, ROLE_DATA).toString());
@@ -472,7 +497,8 @@ void tcPDlgFavFoldersBox::update_actions() {
     const bool sel = currentItem() != nullptr;
     if (QAction* a = action("Paste"))
         a->setEnabled(sel && !m_dlg->clipboard().empty());
-    for (const char* key : {"Save", "New Folder...", "Delete", "Rename..."}) {
+    for (const char* key :
+         {"Save", "New Folder...", "Delete", "Rename...", "Build Preset Package..."}) {
         if (QAction* a = action(key))
             a->setEnabled(sel);
     }
@@ -533,6 +559,34 @@ QTreeWidgetItem* tcPDlgFavFoldersBox::chosen_subfolder(const char* title, const 
         return nullptr;
     }
     return item;
+}
+
+void tcPDlgFavFoldersBox::do_build_pkg() {
+    QTreeWidgetItem* item = currentItem();
+    if (!item)
+        return;
+    const QString path = tcPresetFileDlg::save_name(m_dlg, "Build Preset Package",
+                                                    item->text(0) + tcPresetPackage::EXTENSION,
+                                                    "Preset Packages (*.pkg)");
+    if (path.isEmpty())
+        return;
+    tcPresetPackageActions(m_dlg->context()).build_package(m_dlg, current_path(), path);
+}
+
+void tcPDlgFavFoldersBox::do_install_pkg() {
+    tcPresetPackageActions pa(m_dlg->context());
+    const QString path = tcPresetFileDlg::open_name(m_dlg, "Install Preset Package", pa.pset_dir(),
+                                                    "Preset Packages (*.pkg)");
+    if (path.isEmpty())
+        return;
+    if (pa.install_package(m_dlg, path) != 0)
+        touchy_warning(m_dlg, "Error", "Unable to install preset package");
+    rebuild(m_dlg->context().fav_dir);
+    if (QTreeWidgetItem* top = topLevelItem(0)) {
+        setCurrentItem(top);
+        top->setExpanded(true);
+    }
+    emit sig_ptree_change();
 }
 
 void tcPDlgFavFoldersBox::do_rename() {

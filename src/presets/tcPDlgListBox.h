@@ -107,6 +107,8 @@ public:
     void do_rename();
     void do_lock(int state);
     void do_sgui_view();
+    void do_create_factory_pkg();
+    void do_install_factory_pkg();
 };
 
 class tcPDlgFavFoldersBox : public tcPDlgListBox {
@@ -129,6 +131,8 @@ public:
     void do_new_folder();
     void do_delete();
     void do_rename();
+    void do_build_pkg();
+    void do_install_pkg();
 
 signals:
     void sig_folder_change(QString path);
