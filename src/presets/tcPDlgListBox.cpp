@@ -12,6 +12,7 @@
 #include "tcPresetPackageActions.h"
 #include "tcPresetSaveDlg.h"
 #include "tcPresetText.h"
+#include "tcPresetViewActions.h"
 #include "tcTouchy.h"
 
 #include <QApplication>
@@ -87,19 +88,42 @@ void tcPDlgListBox::add_separator() {
     m_bar_actions.push_back({nullptr, MENU_FILE});
 }
 
-void tcPDlgListBox::not_available(const QString& what) {
-    touchy_information(this, what, what + " is not available in this version yet.");
-}
-
 void tcPDlgListBox::add_view_menu() {
     m_view_menu = m_menu->addMenu("View");
-    add_action("Settings...", MENU_VIEW, [this] { not_available("Preset View"); });
+    add_action("Settings...", MENU_VIEW, [this] { do_view(VIEW_SETTINGS); });
     if (m_dlg->context().guru)
-        add_action("Live Settings...", MENU_VIEW, [this] { not_available("Live Settings"); });
-    add_action("Diff...", MENU_VIEW, [this] { not_available("Preset Diff"); });
+        add_action("Live Settings...", MENU_VIEW, [this] { do_view(VIEW_LIVE); });
+    add_action("Diff...", MENU_VIEW, [this] { do_view(VIEW_DIFF); });
     m_view_menu->addSeparator();
-    add_action("Print...", MENU_VIEW, [this] { not_available("Preset Print"); });
-    add_action("CSV Export...", MENU_VIEW, [this] { not_available("CSV Export"); });
+    add_action("Print...", MENU_VIEW, [this] { do_view(VIEW_PRINT); });
+    add_action("CSV Export...", MENU_VIEW, [this] { do_view(VIEW_CSV); });
+}
+
+void tcPDlgListBox::do_view(teView what) {
+    const tcPresetViewActions va(m_dlg->context());
+    if (what == VIEW_LIVE) {
+        va.show_live(m_dlg);
+        return;
+    }
+    // Each selected row in turn, in selection order.
+    for (const tcPresetViewActions::tsItem& item : view_items()) {
+        switch (what) {
+        case VIEW_SETTINGS:
+            va.show_view(m_dlg, item);
+            break;
+        case VIEW_DIFF:
+            va.show_diff(m_dlg, item, diff_label());
+            break;
+        case VIEW_PRINT:
+            va.print(m_dlg, *item.rec, item.title);
+            break;
+        case VIEW_CSV:
+            va.export_csv(m_dlg, *item.rec, item.caption);
+            break;
+        case VIEW_LIVE:
+            break;
+        }
+    }
 }
 
 void tcPDlgListBox::fill_menu_bar(QMenuBar* bar) {
@@ -358,6 +382,17 @@ void tcPDlgArcBox::do_rename() {
 
 void tcPDlgArcBox::do_lock(int state) {
     m_dlg->actions().lock_slots(m_dlg, selected_slots(), state);
+}
+
+std::vector<tcPresetViewActions::tsItem> tcPDlgArcBox::view_items() {
+    QVector<int> which;
+    for (QTreeWidgetItem* item : selectedItems())
+        which << (item->data(0, ROLE_DATA).toInt() & 0xFF);
+    return tcPresetViewActions(m_dlg->context()).slot_items(this, which);
+}
+
+QString tcPDlgArcBox::diff_label() const {
+    return QString("On %1").arg(tcPresetActions::PRODUCT);
 }
 
 void tcPDlgArcBox::do_create_factory_pkg() {
@@ -747,6 +782,10 @@ void tcPDlgFavFilesBox::select_name(const QString& name) {
             setCurrentItem(topLevelItem(i), 0, QItemSelectionModel::NoUpdate);
         }
     }
+}
+
+std::vector<tcPresetViewActions::tsItem> tcPDlgFavFilesBox::view_items() {
+    return tcPresetViewActions(m_dlg->context()).file_items(m_dlg, selected_paths());
 }
 
 void tcPDlgFavFilesBox::update_actions() {
