@@ -25,4 +25,13 @@ QString favorite_take(const QString& name) {
 QString favorite_save(const QString& name) {
     return "Favorite Preset Save \"" + name + '"';
 }
+QString package_install(const QString& file, const QString& folder) {
+    return "Preset Package Install \"" + file + "\" as \"" + folder + '"';
+}
+QString package_failed(const QString& file, const QString& why) {
+    return "Preset Package Install Failed \"" + file + "\": " + why;
+}
+QString factory_install(const QString& file, const QString& slot_list) {
+    return "Factory Preset Package Install \"" + file + "\" slots " + slot_list;
+}
 } // namespace tcActionLog

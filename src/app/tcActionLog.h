@@ -11,6 +11,9 @@ QString preset_delete(int slot, const QString& name);
 QString preset_rename(int slot, const QString& from, const QString& to);
 QString favorite_take(const QString& name);
 QString favorite_save(const QString& name);
+QString package_install(const QString& file, const QString& folder);
+QString package_failed(const QString& file, const QString& why);
+QString factory_install(const QString& file, const QString& slot_list);
 // "Connect to CoProcessor" is reported by the processor interface, "Log Cleared" and the
 // " by Remote App @ <address> (<host>)" suffix by the event-log client that sends every line.
 } // namespace tcActionLog

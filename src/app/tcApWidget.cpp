@@ -1058,8 +1058,6 @@ void tcApWidget::choose_device(const QString& name) {
     }
 }
 
-void tcApWidget::slot_preset_pkg_install() {}
-
 void tcApWidget::slot_choose_skin() {
     not_available("Choose Skin");
 }

@@ -7,6 +7,7 @@
 #include "tcApIfaceN8.h"
 #include "tcAppGlobal.h"
 #include "tcLiveSettings.h"
+#include "tcPresetPackageActions.h"
 #include "tcPresetSaveDlg.h"
 #include "tcPresetTakeDlg.h"
 #include "tcTouchy.h"
@@ -45,6 +46,7 @@ tsPresetContext tcApWidget::preset_context() {
     };
     ctx.transfer = m_transfer.get();
     ctx.fav_dir = g->fav_dir();
+    ctx.pset_dir = g->pset_dir();
     ctx.packages = [g] {
         QStringList list;
         for (const QString& p : g->options().packages.split(';', Qt::SkipEmptyParts))
@@ -85,6 +87,15 @@ tsPresetContext tcApWidget::preset_context() {
             break;
         case PLOG_FAVORITE_SAVE:
             line = tcActionLog::favorite_save(a);
+            break;
+        case PLOG_PACKAGE_INSTALL:
+            line = tcActionLog::package_install(a, b);
+            break;
+        case PLOG_PACKAGE_FAILED:
+            line = tcActionLog::package_failed(a, b);
+            break;
+        case PLOG_FACTORY_INSTALL:
+            line = tcActionLog::factory_install(a, b);
             break;
         }
         g->add_event_log(line.toUtf8().constData());
@@ -142,4 +153,12 @@ tcPresetTakeDlg* tcApWidget::take_dialog() const {
 
 CPresetsDlg* tcApWidget::presets_dialog() const {
     return m_presets_dlg;
+}
+
+void tcApWidget::slot_preset_pkg_install() {
+    // Packages dropped into the autoload folder; each is tried once and then deleted.
+    if (!app_global())
+        return;
+    if (tcPresetPackageActions(preset_context()).autoload(this) > 0)
+        emit sig_ptree_change();
 }

@@ -10,6 +10,7 @@
 #include "tcGuiScreenRDS.h"
 #include "tcPresetSaveDlg.h"
 #include "tcPresetTakeDlg.h"
+#include "tcPresetViewActions.h"
 #include "tcPrintHooks.h"
 #include "tcSplash.h"
 
@@ -107,6 +108,8 @@ bool render_preset_dialogs(tcApWidget* window, const QString& dir) {
     if (CPresetsDlg* lib = window->presets_dialog())
         lib->arc_box()->select_slots({2});
     shot(window->presets_dialog(), "dialog_library.png");
+    // "view_settings.png" and "view_diff.png": the running settings.
+    ok = tcPresetViewActions(window->preset_context()).render_samples(dir) && ok;
     return ok;
 }
 

@@ -3,11 +3,16 @@
 #include "CPresetRenameDlg.h"
 #include "CPresetsDlg.h"
 #include "PresetsNewFolderDlg.h"
+#include "tcFactoryPackage.h"
 #include "tcPresetFile.h"
+#include "tcPresetFileDlg.h"
 #include "tcPresetFolders.h"
 #include "tcPresetIndex.h"
+#include "tcPresetPackage.h"
+#include "tcPresetPackageActions.h"
 #include "tcPresetSaveDlg.h"
 #include "tcPresetText.h"
+#include "tcPresetViewActions.h"
 #include "tcTouchy.h"
 
 #include <QApplication>
@@ -83,19 +88,42 @@ void tcPDlgListBox::add_separator() {
     m_bar_actions.push_back({nullptr, MENU_FILE});
 }
 
-void tcPDlgListBox::not_available(const QString& what) {
-    touchy_information(this, what, what + " is not available in this version yet.");
-}
-
 void tcPDlgListBox::add_view_menu() {
     m_view_menu = m_menu->addMenu("View");
-    add_action("Settings...", MENU_VIEW, [this] { not_available("Preset View"); });
+    add_action("Settings...", MENU_VIEW, [this] { do_view(VIEW_SETTINGS); });
     if (m_dlg->context().guru)
-        add_action("Live Settings...", MENU_VIEW, [this] { not_available("Live Settings"); });
-    add_action("Diff...", MENU_VIEW, [this] { not_available("Preset Diff"); });
+        add_action("Live Settings...", MENU_VIEW, [this] { do_view(VIEW_LIVE); });
+    add_action("Diff...", MENU_VIEW, [this] { do_view(VIEW_DIFF); });
     m_view_menu->addSeparator();
-    add_action("Print...", MENU_VIEW, [this] { not_available("Preset Print"); });
-    add_action("CSV Export...", MENU_VIEW, [this] { not_available("CSV Export"); });
+    add_action("Print...", MENU_VIEW, [this] { do_view(VIEW_PRINT); });
+    add_action("CSV Export...", MENU_VIEW, [this] { do_view(VIEW_CSV); });
+}
+
+void tcPDlgListBox::do_view(teView what) {
+    const tcPresetViewActions va(m_dlg->context());
+    if (what == VIEW_LIVE) {
+        va.show_live(m_dlg);
+        return;
+    }
+    // Each selected row in turn, in selection order.
+    for (const tcPresetViewActions::tsItem& item : view_items()) {
+        switch (what) {
+        case VIEW_SETTINGS:
+            va.show_view(m_dlg, item);
+            break;
+        case VIEW_DIFF:
+            va.show_diff(m_dlg, item, diff_label());
+            break;
+        case VIEW_PRINT:
+            va.print(m_dlg, *item.rec, item.title);
+            break;
+        case VIEW_CSV:
+            va.export_csv(m_dlg, *item.rec, item.caption);
+            break;
+        case VIEW_LIVE:
+            break;
+        }
+    }
 }
 
 void tcPDlgListBox::fill_menu_bar(QMenuBar* bar) {
@@ -204,11 +232,9 @@ tcPDlgArcBox::tcPDlgArcBox(CPresetsDlg* dlg, QWidget* parent) : tcPDlgListBox(dl
         add_action("Factory Lock Preset", MENU_EDIT,
                    [this] { do_lock(tsPresetSummary::FACTORY_LOCKED); });
     add_separator();
-    add_action("Install Factory Preset Package", MENU_FILE,
-               [this] { not_available("Install Factory Preset Package"); });
+    add_action("Install Factory Preset Package", MENU_FILE, [this] { do_install_factory_pkg(); });
     if (guru)
-        add_action("Create Factory Preset Package", MENU_FILE,
-                   [this] { not_available("Create Factory Preset Package"); });
+        add_action("Create Factory Preset Package", MENU_FILE, [this] { do_create_factory_pkg(); });
     add_separator();
     add_view_menu();
     if (guru) {
@@ -358,6 +384,42 @@ void tcPDlgArcBox::do_lock(int state) {
     m_dlg->actions().lock_slots(m_dlg, selected_slots(), state);
 }
 
+std::vector<tcPresetViewActions::tsItem> tcPDlgArcBox::view_items() {
+    QVector<int> which;
+    for (QTreeWidgetItem* item : selectedItems())
+        which << (item->data(0, ROLE_DATA).toInt() & 0xFF);
+    return tcPresetViewActions(m_dlg->context()).slot_items(this, which);
+}
+
+QString tcPDlgArcBox::diff_label() const {
+    return QString("On %1").arg(tcPresetActions::PRODUCT);
+}
+
+void tcPDlgArcBox::do_create_factory_pkg() {
+    const QString path = tcPresetFileDlg::save_name(m_dlg, "Build Factory Preset Package",
+                                                    QString(), "Factory Preset Packages (*.fpp)");
+    if (path.isEmpty())
+        return;
+    // In the order the list reports the selection: the package keeps that order.
+    QVector<int> which;
+    for (QTreeWidgetItem* item : selectedItems())
+        which << (item->data(0, ROLE_DATA).toInt() & 0xFF);
+    tcPresetPackageActions(m_dlg->context()).create_factory_told(parentWidget(), path, which);
+}
+
+void tcPDlgArcBox::do_install_factory_pkg() {
+    const QString path = tcPresetFileDlg::open_name(
+        m_dlg, "Install Factory Preset Package",
+        tcPresetPackageActions(m_dlg->context()).pset_dir(), "Factory Preset Packages (*.fpp)");
+    if (path.isEmpty())
+        return;
+    tcPresetPackageActions(m_dlg->context()).install_factory_told(parentWidget(), path);
+    rebuild();
+    emit sig_summary_changed();
+    // A backup may have added a package folder.
+    emit sig_ptree_change();
+}
+
 void tcPDlgArcBox::do_sgui_view() {
     QList<QPair<QString, QString>> rows;
     for (int slot : selected_slots()) {
@@ -388,10 +450,8 @@ tcPDlgFavFoldersBox::tcPDlgFavFoldersBox(CPresetsDlg* dlg, QWidget* parent)
         "Delete\tDel", MENU_EDIT, [this] { do_delete(); }, QKeySequence(Qt::Key_Delete));
     add_action("Rename...", MENU_EDIT, [this] { do_rename(); });
     add_separator();
-    add_action("Install Preset Package...", MENU_FILE,
-               [this] { not_available("Install Preset Package"); });
-    add_action("Build Preset Package...", MENU_FILE,
-               [this] { not_available("Build Preset Package"); });
+    add_action("Install Preset Package...", MENU_FILE, [this] { do_install_pkg(); });
+    add_action("Build Preset Package...", MENU_FILE, [this] { do_build_pkg(); });
     connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (item) {
             emit sig_folder_change(item->data(0, ROLE_DATA).toString());
@@ -472,7 +532,8 @@ void tcPDlgFavFoldersBox::update_actions() {
     const bool sel = currentItem() != nullptr;
     if (QAction* a = action("Paste"))
         a->setEnabled(sel && !m_dlg->clipboard().empty());
-    for (const char* key : {"Save", "New Folder...", "Delete", "Rename..."}) {
+    for (const char* key :
+         {"Save", "New Folder...", "Delete", "Rename...", "Build Preset Package..."}) {
         if (QAction* a = action(key))
             a->setEnabled(sel);
     }
@@ -533,6 +594,34 @@ QTreeWidgetItem* tcPDlgFavFoldersBox::chosen_subfolder(const char* title, const 
         return nullptr;
     }
     return item;
+}
+
+void tcPDlgFavFoldersBox::do_build_pkg() {
+    QTreeWidgetItem* item = currentItem();
+    if (!item)
+        return;
+    const QString path = tcPresetFileDlg::save_name(m_dlg, "Build Preset Package",
+                                                    item->text(0) + tcPresetPackage::EXTENSION,
+                                                    "Preset Packages (*.pkg)");
+    if (path.isEmpty())
+        return;
+    tcPresetPackageActions(m_dlg->context()).build_package(m_dlg, current_path(), path);
+}
+
+void tcPDlgFavFoldersBox::do_install_pkg() {
+    tcPresetPackageActions pa(m_dlg->context());
+    const QString path = tcPresetFileDlg::open_name(m_dlg, "Install Preset Package", pa.pset_dir(),
+                                                    "Preset Packages (*.pkg)");
+    if (path.isEmpty())
+        return;
+    if (pa.install_package(m_dlg, path) != 0)
+        touchy_warning(m_dlg, "Error", "Unable to install preset package");
+    rebuild(m_dlg->context().fav_dir);
+    if (QTreeWidgetItem* top = topLevelItem(0)) {
+        setCurrentItem(top);
+        top->setExpanded(true);
+    }
+    emit sig_ptree_change();
 }
 
 void tcPDlgFavFoldersBox::do_rename() {
@@ -693,6 +782,10 @@ void tcPDlgFavFilesBox::select_name(const QString& name) {
             setCurrentItem(topLevelItem(i), 0, QItemSelectionModel::NoUpdate);
         }
     }
+}
+
+std::vector<tcPresetViewActions::tsItem> tcPDlgFavFilesBox::view_items() {
+    return tcPresetViewActions(m_dlg->context()).file_items(m_dlg, selected_paths());
 }
 
 void tcPDlgFavFilesBox::update_actions() {

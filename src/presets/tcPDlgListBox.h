@@ -6,6 +6,8 @@
 //
 // Thread contract: GUI thread only.
 
+#include "tcPresetViewActions.h"
+
 #include <QIcon>
 #include <QMap>
 #include <QPoint>
@@ -55,7 +57,12 @@ protected:
     void add_separator();
     // The "View" submenu (Settings, Live Settings, Diff, Print, CSV Export).
     void add_view_menu();
-    void not_available(const QString& what);
+    enum teView { VIEW_SETTINGS, VIEW_LIVE, VIEW_DIFF, VIEW_PRINT, VIEW_CSV };
+    void do_view(teView what);
+    // The presets of the selected rows for the View submenu, in selection order.
+    virtual std::vector<tcPresetViewActions::tsItem> view_items() { return {}; }
+    // The right-hand label of a difference against this list's preset.
+    virtual QString diff_label() const { return "Favorite"; }
 
     void focusInEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -107,6 +114,12 @@ public:
     void do_rename();
     void do_lock(int state);
     void do_sgui_view();
+    void do_create_factory_pkg();
+    void do_install_factory_pkg();
+
+protected:
+    std::vector<tcPresetViewActions::tsItem> view_items() override;
+    QString diff_label() const override;
 };
 
 class tcPDlgFavFoldersBox : public tcPDlgListBox {
@@ -129,6 +142,8 @@ public:
     void do_new_folder();
     void do_delete();
     void do_rename();
+    void do_build_pkg();
+    void do_install_pkg();
 
 signals:
     void sig_folder_change(QString path);
@@ -164,6 +179,9 @@ public:
     void do_sort(bool up);
     void do_sgui_view();
     void do_sgui_clear();
+
+protected:
+    std::vector<tcPresetViewActions::tsItem> view_items() override;
 
 private:
     bool protected_folder() const;

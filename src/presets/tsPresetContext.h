@@ -19,12 +19,15 @@ class tcPresetTransfer;
 
 // One action-log event of the preset flows; the application formats and records the line.
 enum tePresetLogEvent {
-    PLOG_TAKE,          // slot, name
-    PLOG_SAVE,          // slot, name
-    PLOG_DELETE,        // slot, name
-    PLOG_RENAME,        // slot, old name, new name
-    PLOG_FAVORITE_TAKE, // file or item name
-    PLOG_FAVORITE_SAVE, // file name
+    PLOG_TAKE,            // slot, name
+    PLOG_SAVE,            // slot, name
+    PLOG_DELETE,          // slot, name
+    PLOG_RENAME,          // slot, old name, new name
+    PLOG_FAVORITE_TAKE,   // file or item name
+    PLOG_FAVORITE_SAVE,   // file name
+    PLOG_PACKAGE_INSTALL, // package file name, folder installed as
+    PLOG_PACKAGE_FAILED,  // package file name, reason
+    PLOG_FACTORY_INSTALL, // package file name, slot list text
 };
 
 // The processor clock as its meter messages report it (two-digit year).
@@ -46,6 +49,9 @@ struct tsPresetContext {
     tcPresetTransfer* transfer = nullptr;
     // The favorites root folder (absolute).
     QString fav_dir;
+    // The presets folder (absolute; holds the favorites, "autoload" and "Backups"). Empty: the
+    // parent of the favorites folder.
+    QString pset_dir;
     // Folders, relative to the favorites root with "/" separators, that hold preset packages.
     std::function<QStringList()> packages;
     std::function<void(const QStringList&)> set_packages;

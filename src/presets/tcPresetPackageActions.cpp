@@ -1,0 +1,398 @@
+#include "tcPresetPackageActions.h"
+
+#include "tcApIface.h"
+#include "tcApIfaceHost.h"
+#include "tcFactoryPackage.h"
+#include "tcPresetActions.h"
+#include "tcPresetFile.h"
+#include "tcPresetGrabber.h"
+#include "tcPresetIndex.h"
+#include "tcPresetPackage.h"
+#include "tcPresetText.h"
+#include "tcTouchy.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <memory>
+
+namespace {
+constexpr const char* PRODUCT = tcPresetActions::PRODUCT;
+constexpr const char* INSTALL_FACTORY = "Install Factory Preset";
+
+QByteArray key_of(const tsPresetContext& ctx) {
+    return ctx.preset_key.isEmpty() ? tcPresetFile::default_key() : ctx.preset_key;
+}
+
+std::unique_ptr<QProgressDialog> make_progress(QWidget* parent, const QString& title) {
+    auto dlg = std::make_unique<QProgressDialog>(parent);
+    dlg->setObjectName(tcPresetPackageActions::PROGRESS_NAME);
+    dlg->setWindowTitle(title);
+    dlg->setCancelButton(nullptr);
+    dlg->setRange(0, 100);
+    dlg->setValue(0);
+    dlg->setMinimumDuration(0);
+    dlg->setAutoClose(false);
+    dlg->setAutoReset(false);
+    dlg->setWindowModality(Qt::WindowModal);
+    dlg->setMinimumWidth(420);
+    dlg->show();
+    return dlg;
+}
+
+QString summary_name(const tsPresetSummary& s) {
+    char name[tsPresetSummary::NAME_LEN + 1];
+    s.name_text(name);
+    return QString::fromLatin1(name);
+}
+
+uint32_t now_s() {
+    return uint32_t(QDateTime::currentSecsSinceEpoch() & 0xFFFFFFFFu);
+}
+} // namespace
+
+tcPresetPackageActions::tcPresetPackageActions(const tsPresetContext& ctx) : m_ctx(ctx) {}
+
+QString tcPresetPackageActions::pset_dir() const {
+    if (!m_ctx.pset_dir.isEmpty())
+        return m_ctx.pset_dir;
+    return QFileInfo(m_ctx.fav_dir).absolutePath();
+}
+
+void tcPresetPackageActions::log(tePresetLogEvent e, const QString& a, const QString& b) const {
+    m_ctx.log_event(e, -1, a, b);
+}
+
+// ---- factory packages --------------------------------------------------------------------------
+
+int tcPresetPackageActions::build_factory(QWidget* parent, const QString& path,
+                                          const QVector<int>& which) {
+    for (int slot : which) {
+        if (slot < 0 || slot >= tsPresetSummary::NUM_SLOTS || !m_ctx.host ||
+            !m_ctx.host->preset_summary(slot).valid)
+            return FACTORY_EMPTY_SLOT;
+    }
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return FACTORY_CANNOT_CREATE;
+    // The real header goes in last: only a finished package carries the signature.
+    out.write(QByteArray(tcFactoryPackage::HEADER_SIZE, '\0'));
+    auto progress = make_progress(parent, "Create Factory Package");
+    const int count = which.size();
+    for (int i = 0; i < count; ++i) {
+        const int slot = which[i];
+        const tsPresetSummary s = m_ctx.host->preset_summary(slot);
+        const QString name = s.valid ? summary_name(s) : tcFactoryPackage::reserved_name(slot);
+        progress->setValue(100 * i / count);
+        progress->setLabelText(name);
+        SETTINGS rec;
+        tsPresetSummary used = s;
+        bool grabbed = false;
+        if (s.valid && m_ctx.transfer && m_ctx.link())
+            grabbed = m_ctx.transfer->grabber().grab_preset(m_ctx.link(), nullptr, uint8_t(slot),
+                                                            &rec) == XFER_OK;
+        if (!grabbed) {
+            // The slot emptied (or the link went) during the build: a reserved entry.
+            SETTINGS fresh;
+            rec.assign(fresh);
+            used.reset();
+            used.set_name(name.toLatin1().constData());
+        }
+        out.write(tcFactoryPackage::entry_bytes(slot, summary_name(used), used, rec, now_s(),
+                                                key_of(m_ctx)));
+    }
+    progress->setValue(100);
+    const QByteArray head = tcFactoryPackage::header(uint32_t(count));
+    if (!out.seek(0) || out.write(head) != head.size() || !out.commit())
+        return FACTORY_CANNOT_CREATE;
+    return FACTORY_OK;
+}
+
+void tcPresetPackageActions::create_factory_told(QWidget* parent, const QString& path,
+                                                 const QVector<int>& which) {
+    const int rc = build_factory(parent, path, which);
+    if (rc == FACTORY_EMPTY_SLOT)
+        touchy_warning(parent, "Error", "Empty preset slots detected in the selection.");
+    else if (rc == FACTORY_CANNOT_CREATE)
+        touchy_warning(parent, "Error", "Unable to create factory preset package");
+}
+
+bool tcPresetPackageActions::confirm_factory_install(QWidget* parent, const QString& path) {
+    QVector<int> overwritten;
+    if (m_ctx.host) {
+        for (int slot : tcFactoryPackage::list_slots(path)) {
+            if (slot < 0 || slot >= tsPresetSummary::NUM_SLOTS)
+                continue;
+            const tsPresetSummary s = m_ctx.host->preset_summary(slot);
+            if (s.valid && s.lock != tsPresetSummary::FACTORY_LOCKED)
+                overwritten << slot;
+        }
+    }
+    QString text;
+    if (overwritten.isEmpty()) {
+        text = "Are you sure you want to install new factory presets?";
+    } else {
+        bool plural = false;
+        const QString list = tcFactoryPackage::slot_list_text(overwritten, &plural);
+        text = plural ? "The new factory presets will overwrite non-factory presets in slots "
+                      : "The new factory presets will overwrite a non-factory preset in slot ";
+        text += list;
+    }
+    return touchy_question(parent, "Install Factory Preset Package", text, "Yes;No") == "Yes";
+}
+
+QString tcPresetPackageActions::backup_name(const QString& package_path, const QDateTime& when) {
+    // The sanitising of preset file names, without their extension.
+    QString base = tcPresetActions::file_name_for(QFileInfo(package_path).completeBaseName());
+    base.chop(int(qstrlen(tcPresetText::EXTENSION)));
+    return when.toString("yyyy-MM-dd HHmm") + " before " + base;
+}
+
+bool tcPresetPackageActions::backup_slots(QWidget* parent, const QVector<int>& which,
+                                          const QString& package_path, QProgressDialog* progress) {
+    m_last_backup.clear();
+    QVector<int> valid;
+    for (int slot : which) {
+        if (m_ctx.host->preset_summary(slot).valid && !valid.contains(slot))
+            valid << slot;
+    }
+    if (valid.isEmpty())
+        return true;
+    auto fail = [&](const QString& why) {
+        touchy_warning(parent, INSTALL_FACTORY,
+                       "The presets the package would overwrite could not be backed up, so "
+                       "nothing was installed.\n\n" +
+                           why);
+        return false;
+    };
+    const QString backups = QDir(pset_dir()).filePath(BACKUPS);
+    if (!QDir().mkpath(backups))
+        return fail(QString("Unable to create the folder %1.").arg(backups));
+    // One package per install; a second install in the same minute gets its own name.
+    const QString stem = backup_name(package_path, QDateTime::currentDateTime());
+    QString name = stem;
+    const QString fav_backups = QDir(m_ctx.fav_dir).filePath(BACKUPS);
+    for (int n = 2; QFileInfo::exists(QDir(backups).filePath(name + tcPresetPackage::EXTENSION)) ||
+                    QFileInfo::exists(QDir(fav_backups).filePath(name));
+         ++n)
+        name = QString("%1 (%2)").arg(stem).arg(n);
+    const QString pkg = QDir(backups).filePath(name + tcPresetPackage::EXTENSION);
+    progress->setLabelText(QString("Backing up %1 presets to %2").arg(valid.size()).arg(pkg));
+
+    QTemporaryDir stage;
+    if (!stage.isValid())
+        return fail("Unable to create a temporary folder.");
+    QStringList index;
+    for (int i = 0; i < valid.size(); ++i) {
+        const int slot = valid[i];
+        const tsPresetSummary s = m_ctx.host->preset_summary(slot);
+        progress->setValue(100 * i / valid.size());
+        SETTINGS rec;
+        if (!m_ctx.link() || m_ctx.transfer->grabber().grab_preset(m_ctx.link(), nullptr,
+                                                                   uint8_t(slot), &rec) != XFER_OK)
+            return fail(
+                QString("Slot %1 could not be fetched from the %2.").arg(slot + 1).arg(PRODUCT));
+        // The slot number first: two slots may carry the same name.
+        const QString file =
+            QString::asprintf("%03d ", slot + 1) + tcPresetActions::file_name_for(summary_name(s));
+        QString why;
+        if (!tcPresetFile::write_preset(QDir(stage.path()).filePath(file), s, rec, key_of(m_ctx),
+                                        &why))
+            return fail(why);
+        index << file;
+    }
+    if (!tcPresetIndex::write(stage.path(), index))
+        return fail("Unable to write the index of the backup.");
+    QString why;
+    if (tcPresetPackage::build(pkg, stage.path(), &why) != tcPresetPackage::PKG_OK)
+        return fail(why);
+    // The library shows the backups as one package folder, so restoring one is a drag.
+    if (!QDir().mkpath(fav_backups) ||
+        tcPresetPackage::unpack(pkg, fav_backups, name, &why) != tcPresetPackage::PKG_OK)
+        return fail(why);
+    if (m_ctx.set_packages) {
+        const QStringList now = m_ctx.packages ? m_ctx.packages() : QStringList();
+        const QStringList next = tcPresetPackage::with_package(now, BACKUPS);
+        if (next != now)
+            m_ctx.set_packages(next);
+    }
+    m_last_backup = pkg;
+    return true;
+}
+
+bool tcPresetPackageActions::install_factory(QWidget* parent, const QString& path) {
+    m_last_backup.clear();
+    if (!m_ctx.link() || !m_ctx.transfer || !m_ctx.host) {
+        touchy_warning(parent, INSTALL_FACTORY,
+                       "You must be connected to install a factory preset package");
+        return false;
+    }
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) {
+        touchy_warning(parent, INSTALL_FACTORY, "Unable to open the specified package file");
+        return false;
+    }
+    uint32_t count = 0;
+    switch (tcFactoryPackage::read_header(in, &count)) {
+    case tcFactoryPackage::HEADER_SHORT:
+        touchy_warning(parent, INSTALL_FACTORY,
+                       "File is too short to be a factory preset package file.");
+        return false;
+    case tcFactoryPackage::HEADER_BAD_SIGNATURE:
+        touchy_warning(
+            parent, INSTALL_FACTORY,
+            QString("This is not an %1 factory preset package. (bad signature)").arg(PRODUCT));
+        return false;
+    case tcFactoryPackage::HEADER_OK:
+        break;
+    }
+    auto progress = make_progress(parent, "Install Factory Package");
+    progress->setLabelText("Reading Presets");
+    QVector<tsFactoryEntry> entries;
+    const tcFactoryPackage::teEntry rc =
+        tcFactoryPackage::read_entries(in, &entries, key_of(m_ctx));
+    if (rc != tcFactoryPackage::ENTRY_OK) {
+        progress->close();
+        if (rc == tcFactoryPackage::ENTRY_BAD_MARKER)
+            touchy_warning(parent, INSTALL_FACTORY,
+                           QString("This is not an %1 factory preset.").arg(PRODUCT));
+        touchy_warning(parent, INSTALL_FACTORY,
+                       "The specified factory preset package file appears to be corrupt.");
+        return false;
+    }
+    QVector<int> which;
+    for (const tsFactoryEntry& e : entries)
+        which << e.slot;
+    if (!backup_slots(parent, which, path, progress.get()))
+        return false;
+    // The count of the header only scales the bar; the entries read are what is installed.
+    const int c = std::max<int>(int(count), entries.size());
+    int k = 0;
+    for (const tsFactoryEntry& e : entries) {
+        ++k;
+        progress->setValue(100 * k / (c + 1));
+        progress->setLabelText(e.name);
+        tcApIface* iface = m_ctx.link();
+        // A locked slot refuses a store: the install replaces it, so it unlocks it first.
+        if (iface && m_ctx.host->preset_summary(e.slot).valid &&
+            m_ctx.host->preset_summary(e.slot).lock != tsPresetSummary::UNLOCKED) {
+            iface->send_pset_lock(uint8_t(e.slot), tsPresetSummary::UNLOCKED);
+            m_ctx.host->update_preset_summary(
+                e.slot, [](tsPresetSummary& s) { s.lock = tsPresetSummary::UNLOCKED; });
+        }
+        if (!iface || m_ctx.transfer->pusher().push_preset(iface, nullptr, uint8_t(e.slot),
+                                                           *e.record, e.summary) != XFER_OK) {
+            progress->close();
+            touchy_warning(parent, INSTALL_FACTORY,
+                           QString("The connection to the %1 was lost.\n%2 of %3 presets "
+                                   "installed.")
+                               .arg(PRODUCT)
+                               .arg(k - 1)
+                               .arg(entries.size()));
+            if (m_ctx.summary_changed)
+                m_ctx.summary_changed();
+            return false;
+        }
+        // The processor reports back what the slot holds now: a refused store is a failure.
+        const tsPresetSummary now = m_ctx.host->preset_summary(e.slot);
+        if (!now.valid || now.normal_crc != e.summary.normal_crc ||
+            summary_name(now) != summary_name(e.summary)) {
+            progress->close();
+            touchy_warning(parent, INSTALL_FACTORY,
+                           QString("The %1 refused the preset for slot %2.\n%3 of %4 presets "
+                                   "installed.")
+                               .arg(PRODUCT)
+                               .arg(e.slot + 1)
+                               .arg(k - 1)
+                               .arg(entries.size()));
+            if (m_ctx.summary_changed)
+                m_ctx.summary_changed();
+            return false;
+        }
+        iface->send_pset_lock(uint8_t(e.slot), tsPresetSummary::FACTORY_LOCKED);
+        m_ctx.host->update_preset_summary(
+            e.slot, [](tsPresetSummary& s) { s.lock = tsPresetSummary::FACTORY_LOCKED; });
+    }
+    progress->close();
+    log(PLOG_FACTORY_INSTALL, QFileInfo(path).fileName(), tcFactoryPackage::slot_list_text(which));
+    if (m_ctx.summary_changed)
+        m_ctx.summary_changed();
+    return true;
+}
+
+void tcPresetPackageActions::install_factory_told(QWidget* parent, const QString& path) {
+    if (!confirm_factory_install(parent, path))
+        return;
+    if (!install_factory(parent, path))
+        touchy_warning(parent, "Error", "Unable to install factory preset package");
+}
+
+// ---- preset packages ---------------------------------------------------------------------------
+
+int tcPresetPackageActions::build_package(QWidget* parent, const QString& folder,
+                                          const QString& package_path) {
+    QString why;
+    if (tcPresetPackage::build(package_path, folder, &why) != tcPresetPackage::PKG_OK) {
+        touchy_warning(parent, "Error",
+                       "Unable to build preset package" +
+                           (why.isEmpty() ? QString() : "\n\n" + why));
+        return -1;
+    }
+    return 0;
+}
+
+int tcPresetPackageActions::install_package(QWidget* parent, const QString& package_path,
+                                            QString* installed_as) {
+    QString base = tcPresetPackage::base_name(package_path);
+    if (base.isEmpty())
+        base = "Package";
+    const QStringList packages = m_ctx.packages ? m_ctx.packages() : QStringList();
+    const QDir fav(m_ctx.fav_dir);
+    for (const QString& name : tcPresetPackage::candidates(base)) {
+        if (packages.contains(name, Qt::CaseSensitive) || QFileInfo::exists(fav.filePath(name)))
+            continue;
+        QString why;
+        const tcPresetPackage::teStatus rc =
+            tcPresetPackage::unpack(package_path, m_ctx.fav_dir, name, &why);
+        if (rc == tcPresetPackage::PKG_OK) {
+            if (m_ctx.set_packages)
+                m_ctx.set_packages(tcPresetPackage::with_package(packages, name));
+            if (installed_as)
+                *installed_as = name;
+            log(PLOG_PACKAGE_INSTALL, QFileInfo(package_path).fileName(), name);
+            return 0;
+        }
+        if (rc == tcPresetPackage::PKG_BAD_SIGNATURE)
+            why = QString("This is not an %1 preset package.").arg(PRODUCT);
+        touchy_warning(parent, "Install Preset", why);
+        log(PLOG_PACKAGE_FAILED, QFileInfo(package_path).fileName(), why);
+        return -1;
+    }
+    const QString why = QString("The folders \"%1\" to \"%1 (9)\" all exist.").arg(base);
+    touchy_warning(parent, "Install Preset", why);
+    log(PLOG_PACKAGE_FAILED, QFileInfo(package_path).fileName(), why);
+    return -1;
+}
+
+int tcPresetPackageActions::autoload(QWidget* parent) {
+    const QDir pset(pset_dir());
+    if (!pset.mkpath(AUTOLOAD))
+        return 0;
+    const QDir dir(pset.filePath(AUTOLOAD));
+    const QFileInfoList files =
+        dir.entryInfoList({"*.pkg"}, QDir::Files | QDir::NoSymLinks, QDir::Name);
+    int installed = 0;
+    for (const QFileInfo& f : files) {
+        if (install_package(parent, f.absoluteFilePath()) == 0)
+            ++installed;
+        else
+            touchy_warning(parent, "Error", "Unable to install preset package");
+        // Installed or not, a package is tried once: it is not met again at the next start.
+        QFile::remove(f.absoluteFilePath());
+    }
+    return installed;
+}
