@@ -11,6 +11,7 @@
 #include "tcPresetText.h"
 #include "tcTouchy.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -272,6 +273,9 @@ tcPresetActions::transfer_to_processor(QWidget* parent, const tcPresetClipboard&
         }
         r.done++;
         r.done_slots.push_back(slot);
+        // A reply that beat the wait skips its event loop; a Cancel pressed meanwhile must
+        // still stop the next transfer.
+        QCoreApplication::processEvents();
     }
     progress->close();
     summary_changed();
@@ -315,6 +319,9 @@ tsPresetXferResult tcPresetActions::transfer_from_processor(QWidget* parent,
         clip.push_back({s, rec});
         r.done++;
         r.done_slots.push_back(slot);
+        // A reply that beat the wait skips its event loop; a Cancel pressed meanwhile must
+        // still stop the next transfer.
+        QCoreApplication::processEvents();
     }
     progress->close();
     tell_incomplete(parent, "Preset Copy", r);
