@@ -391,10 +391,21 @@ int tcSimProgramme::analysis_length(int view) {
     }
 }
 
+// A real analyser's bins wander with the programme: neighbours move together and a bin keeps
+// part of its last reading. White noise per bin and frame made the waterfall look like snow.
+void tcSimProgramme::update_ripple(int bins, float depth_db) {
+    float across = 0;
+    for (int k = 0; k < bins; k++) {
+        across = 0.9f * across + 0.1f * depth_db * 15 * rnd_pm();
+        m_bin_ripple[k] = 0.6f * m_bin_ripple[k] + 0.4f * across;
+    }
+}
+
 void tcSimProgramme::write_spectrum(uint8_t* dst, int bins, bool fm_band, float span_db) {
+    update_ripple(bins, 1.5f);
     for (int k = 0; k < bins; k++) {
         const float f = 20 * std::pow(1000.0f, float(k) / float(bins - 1));
-        float db = out_level_at(f) - 3 + 2.5f * rnd_pm();
+        float db = out_level_at(f) - 3 + m_bin_ripple[k] + 0.2f * rnd_pm();
         // FM audio stops at 15 kHz (the pilot sits above it); HD rolls off near 20 kHz.
         if (fm_band && f > 15000)
             db -= (f - 15000) / 100;
@@ -408,6 +419,7 @@ void tcSimProgramme::write_spectrum(uint8_t* dst, int bins, bool fm_band, float 
 void tcSimProgramme::write_mpx_spectrum(uint8_t* dst) {
     const float bin_hz = 96000.0f / MPX_BINS;
     const float side_db = 20 * std::log10(m_stereo * 1.4f + 0.02f);
+    update_ripple(MPX_BINS, 1.2f);
     for (int k = 0; k < MPX_BINS; k++) {
         const float f = (float(k) + 0.5f) * bin_hz;
         float db;
@@ -424,15 +436,22 @@ void tcSimProgramme::write_mpx_spectrum(uint8_t* dst) {
         } else {
             db = -73;
         }
-        dst[k] = span_byte(db + 2 * rnd_pm(), 80);
+        dst[k] = span_byte(db + m_bin_ripple[k] + 0.2f * rnd_pm(), 80);
     }
     dst[0] &= 0xFE;
 }
 
 void tcSimProgramme::write_band_frames(uint8_t* dst) {
+    // Each frame catches a band somewhere in its short-term dynamics: mostly near its level, at
+    // times well below it between beats. Bass and the top move most, with the kick and the
+    // hats. The offset averages to zero, so the band's mean level stays where it is.
     for (int i = 0; i < BANDS; i++) {
+        const float edge = std::fabs(float(i) - BANDS / 2.0f) / (BANDS / 2.0f);
+        const float depth = 7 + 7 * edge;
+        const float r = rnd();
+        const float offset = depth * (1.0f / 3.0f - r * r);
         for (int j = 0; j < 16; j++) {
-            const uint8_t b = span_byte(m_out_band[i] - 4 + 2 * rnd_pm(), 50);
+            const uint8_t b = span_byte(m_out_band[i] - 4 + offset + 0.8f * rnd_pm(), 50);
             dst[16 * i + j] = std::max<uint8_t>(b, 2); // 0 and 1 read as silence
         }
     }

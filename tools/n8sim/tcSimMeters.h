@@ -93,6 +93,7 @@ private:
     // Output spectrum (dB) at frequency f, interpolated over the bands.
     float out_level_at(float hz) const;
     float audio_sample(double t, float side) const;
+    void update_ripple(int bins, float depth_db);
     void write_spectrum(uint8_t* dst, int bins, bool fm_band, float span_db);
     void write_mpx_spectrum(uint8_t* dst);
     void write_band_frames(uint8_t* dst);
@@ -119,6 +120,7 @@ private:
     float m_accent = 0;                       // its accent, dB
     float m_gap = 1;                          // 0 in the gap between songs
     float m_band_noise[BANDS] = {};
+    float m_bin_ripple[MPX_BINS] = {};     // spectrum ripple, dB: smooth across bins and time
     float m_in_band[BANDS] = {};           // input band levels, dBFS
     float m_out_band[BANDS] = {};          // output band levels, dBFS
     float m_in_rms = -60, m_in_peak = -60; // input, dBFS
