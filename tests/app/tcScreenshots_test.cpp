@@ -95,8 +95,8 @@ TEST(Screenshots, EveryScreenAndPageRendersOnLine) {
         by_hash[hash] = name;
     }
 
-    // The preset dialogs as the main window's entries open them, and the RDS screen's PI-code
-    // generator as its button opens it.
+    // The preset dialogs as the main window's entries open them, the RDS screen's PI-code
+    // generator as its button opens it, and the locator and network dialogs.
     for (const char* name :
          {"dialog_take.png", "dialog_save.png", "dialog_library.png", "dialog_rds_pidgen.png",
           "dialog_locator.png", "dialog_network_setup.png", "dialog_network_interfaces.png"}) {
