@@ -106,14 +106,11 @@ TEST(Screenshots, EveryScreenAndPageRendersOnLine) {
         EXPECT_GT(colour_count(img), 8) << name << " looks blank";
     }
 
-    // The skin log names every object a screen looked for and did not find.
-    // (The configured packed skin cannot be opened yet, so the "default" folder is used.)
+    // The skin log names every object a screen looked for and did not find; the configured
+    // packed skin loads, so nothing falls back either.
     const QByteArray log = n8test::read_file(QDir(tmp.filePath("data")).filePath("skinfile.log"));
-    for (const QByteArray& line : log.split('\n')) {
-        if (line.contains("SolvaneN8Pro.skin") || line.contains("Falling back to the skin"))
-            continue;
+    for (const QByteArray& line : log.split('\n'))
         EXPECT_FALSE(line.startsWith("ERROR") || line.startsWith("WARNING")) << line.constData();
-    }
 }
 
 } // namespace
