@@ -31,6 +31,7 @@
 #include "tcScreenFactory.h"
 #include "tcSettings.h"
 #include "tcSgMaps.h"
+#include "tcSkinDlg.h"
 #include "tcSplash.h"
 #include "tcThread.h"
 #include "tcTick.h"
@@ -982,6 +983,8 @@ bool tcApWidget::render_dialogs(const QString& folder) {
     nics.fill_adapters();
     shoot(nics, "dialog_network_interfaces.png");
     ok = tcLocatorOpener::render(this, dir.filePath("dialog_locator.png")) && ok;
+    tcSkinDlg skins(this, app_global() ? app_global()->skin_dir() : QString(), m_skin_name, true);
+    shoot(skins, "dialog_choose_skin.png");
     return ok;
 }
 

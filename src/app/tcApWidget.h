@@ -93,6 +93,10 @@ public:
     // A ".skin" file of the skins folder: unpacked into "SkinTemp" in the data folder, loaded,
     // and the folder removed again. 0 or −1 (the reasons are in "skinfile.log").
     int load_packed_skin(const QString& name);
+    // A skin chosen by the user ("NAME" folder or "NAME.skin" file of the skins folder): loaded
+    // and stored as the configured skin; on failure the configured skin comes back as at
+    // start-up and the log lines of the attempt are shown. 0 or −1.
+    int apply_skin_choice(const QString& name);
     // The name and kind of the skin now loaded.
     QString skin_name() const { return m_skin_name; }
     bool skin_from_file() const { return m_skin_from_file; }

@@ -4,6 +4,7 @@
 #include "tcAPBench.h"
 #include "tcApWidget.h"
 #include "tcAppGlobal.h"
+#include "tcTouchy.h"
 
 #include "n8test.h"
 
@@ -97,6 +98,34 @@ TEST_F(SkinChoiceTest, BrokenPackedSkinsFallBackWithTheirReasons) {
         EXPECT_TRUE(log().contains("Falling back")) << log().constData();
         EXPECT_FALSE(QFileInfo::exists(m_tmp.filePath("data/SkinTemp")));
     }
+}
+
+} // namespace
+
+namespace {
+
+// A choice that loads is stored; one that fails is not, the configured skin comes back and
+// the user is shown why.
+TEST_F(SkinChoiceTest, ChosenSkinIsStoredAndAFailureIsShown) {
+    tcApWidget& w = start(QStringLiteral(N8REMOTE_PATH));
+    ASSERT_EQ(w.load_startup_skin(), 0);
+    EXPECT_EQ(w.apply_skin_choice("default"), 0);
+    EXPECT_EQ(m_globals->options().skin_name, "default");
+    EXPECT_EQ(w.skin_name(), "default");
+    EXPECT_EQ(w.apply_skin_choice("SolvaneN8Pro.skin"), 0);
+    EXPECT_EQ(m_globals->options().skin_name, "SolvaneN8Pro.skin");
+
+    QStringList shown;
+    tcTouchy::tsResponderGuard guard([&](const tcTouchy::tsRequest& r) {
+        shown << r.title + "|" + r.text;
+        return tcTouchy::accept();
+    });
+    EXPECT_EQ(w.apply_skin_choice("Nowhere.skin"), -1);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("Skin Load Error|ERROR: Packed skin \"Nowhere.skin\""))
+        << shown[0].toStdString();
+    EXPECT_EQ(m_globals->options().skin_name, "SolvaneN8Pro.skin");
+    EXPECT_EQ(w.skin_name(), "SolvaneN8Pro.skin");
 }
 
 } // namespace
