@@ -35,7 +35,9 @@ foreach(_image IN LISTS _images)
     file(COPY ${SRC}/images/${_image} DESTINATION ${WORK})
 endforeach()
 
-execute_process(COMMAND ${PACKER} -p -d ${WORK} -f ${OUT}
+# A sanitized build's packer must not fail the build over Qt's allocations kept until exit.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+                        ${PACKER} -p -d ${WORK} -f ${OUT}
                 RESULT_VARIABLE _rc OUTPUT_QUIET ERROR_VARIABLE _err)
 if(NOT _rc EQUAL 0)
     message(FATAL_ERROR "PackSkin.cmake: packing ${SRC} failed: ${_err}")
