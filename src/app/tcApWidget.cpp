@@ -31,6 +31,7 @@
 #include "tcScreenFactory.h"
 #include "tcSettings.h"
 #include "tcSgMaps.h"
+#include "tcSkinDlg.h"
 #include "tcSplash.h"
 #include "tcThread.h"
 #include "tcTick.h"
@@ -326,16 +327,22 @@ void tcApWidget::log_skin(const QString& line) const {
 }
 
 int tcApWidget::load_skin(const QString& name, bool from_file) {
-    if (from_file && name.endsWith(".skin", Qt::CaseInsensitive)) {
-        // Packed skins are unpacked by the skin package support of a later version.
-        log_skin(QString("ERROR: Packed skin \"%1\" cannot be opened by this version").arg(name));
-        return -1;
-    }
+    if (from_file && name.endsWith(".skin", Qt::CaseInsensitive))
+        return load_packed_skin(name);
     const QString path = skin_path_for(name, from_file);
     if (!QFileInfo::exists(path)) {
         log_skin(QString("ERROR: Skin file \"%1\" not found").arg(path));
         return -1;
     }
+    if (load_bench(path) != 0)
+        return -1;
+    m_skin_name = name;
+    m_skin_from_file = from_file;
+    place_analysis();
+    return 0;
+}
+
+int tcApWidget::load_bench(const QString& path) {
     m_bench->set_skin_path(path);
     // A load gives the window its size and flags, which hides a shown window.
     const bool shown = isVisible();
@@ -346,9 +353,6 @@ int tcApWidget::load_skin(const QString& name, bool from_file) {
         log_skin(QString("ERROR: Skin \"%1\" failed to load").arg(path));
         return -1;
     }
-    m_skin_name = name;
-    m_skin_from_file = from_file;
-    place_analysis();
     return 0;
 }
 
@@ -979,6 +983,8 @@ bool tcApWidget::render_dialogs(const QString& folder) {
     nics.fill_adapters();
     shoot(nics, "dialog_network_interfaces.png");
     ok = tcLocatorOpener::render(this, dir.filePath("dialog_locator.png")) && ok;
+    tcSkinDlg skins(this, app_global() ? app_global()->skin_dir() : QString(), m_skin_name, true);
+    shoot(skins, "dialog_choose_skin.png");
     return ok;
 }
 
@@ -1056,10 +1062,6 @@ void tcApWidget::choose_device(const QString& name) {
         set_state(CONN_TRYING);
         create_iface();
     }
-}
-
-void tcApWidget::slot_choose_skin() {
-    not_available("Choose Skin");
 }
 
 void tcApWidget::slot_setnic() {

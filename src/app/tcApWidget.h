@@ -90,6 +90,16 @@ public:
     // "skinfile.log".
     int load_startup_skin();
     QString skin_path_for(const QString& name, bool from_file) const;
+    // A ".skin" file of the skins folder: unpacked into "SkinTemp" in the data folder, loaded,
+    // and the folder removed again. 0 or −1 (the reasons are in "skinfile.log").
+    int load_packed_skin(const QString& name);
+    // A skin chosen by the user ("NAME" folder or "NAME.skin" file of the skins folder): loaded
+    // and stored as the configured skin; on failure the configured skin comes back as at
+    // start-up and the log lines of the attempt are shown. 0 or −1.
+    int apply_skin_choice(const QString& name);
+    // The name and kind of the skin now loaded.
+    QString skin_name() const { return m_skin_name; }
+    bool skin_from_file() const { return m_skin_from_file; }
     tcAP3Bench* ap_bench() const { return m_bench; }
 
     // --- state (for the screens, dialogs and tests) ----------------------------------------
@@ -237,6 +247,8 @@ protected:
     void set_status(int line, const QString& text, int flag);
     // Says that a function arrives with a later version.
     void not_available(const QString& what);
+    // Loads the bench from a skin file path; 0 or −1 (logged).
+    int load_bench(const QString& path);
     bool shutting_down() const;
 
 private:

@@ -288,7 +288,10 @@ int n8remote_main(int argc, char** argv) {
         if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate))
             qWarning().noquote() << "Cannot empty" << log.fileName();
     }
-    window->load_startup_skin();
+    // --skin NAME: a skin folder or ".skin" file of the skins folder, for this run only.
+    const QString skin = tcAppGlobalBase::option_value(args, "--skin");
+    if (skin.isEmpty() || window->load_skin(skin, true) != 0)
+        window->load_startup_skin();
     // Without a rendering run, --screen N [--page P] opens on that screen.
     if (screenshot.isEmpty() && shot.screen >= 0 && window->ap_bench())
         window->ap_bench()->show_screen_page(shot.screen, shot.page);

@@ -70,8 +70,43 @@ TEST(n8remote, StartsRendersAndExits) {
     EXPECT_TRUE(QFileInfo::exists(tmp.filePath("data/n8_sgmap.bin")));
     EXPECT_EQ(QFileInfo(tmp.filePath("data/n8_sgmap.log")).size(), 0);
     EXPECT_FALSE(proc.readAllStandardError().contains("Error reading"));
+    // The configured packed skin loaded on the first try, and its temporary folder is gone.
     EXPECT_TRUE(QFileInfo::exists(tmp.filePath("data/skinfile.log")));
+    EXPECT_EQ(n8test::read_file(tmp.filePath("data/skinfile.log")), "");
+    EXPECT_FALSE(QFileInfo::exists(tmp.filePath("data/SkinTemp")));
     // Nothing at all lands in the folder the program was started from.
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList({"data", "main.png"}));
+}
+
+// --skin NAME picks a skin of the skins folder for one run; one that cannot load falls back
+// to the configured skin and says why.
+TEST(n8remote, SkinOptionPicksTheSkinForTheRun) {
+    const struct {
+        const char* skin;
+        const char* log; // expected in skinfile.log; empty: the log stays empty
+    } cases[] = {
+        {"default", ""},
+        {"Nowhere.skin", "ERROR: Packed skin \"Nowhere.skin\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.skin);
+        QTemporaryDir tmp;
+        ASSERT_TRUE(tmp.isValid());
+        QProcess proc;
+        proc.setWorkingDirectory(tmp.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        proc.setProcessEnvironment(env);
+        proc.start(N8REMOTE_PATH, {"-data", tmp.filePath("data"), "-nic", "127.0.0.1", "--skin",
+                                   c.skin, "--screenshot", tmp.filePath("main.png")});
+        ASSERT_TRUE(proc.waitForFinished(60000)) << "did not exit";
+        EXPECT_EQ(proc.exitCode(), 0);
+        EXPECT_EQ(QImage(tmp.filePath("main.png")).size(), QSize(1280, 800));
+        const QByteArray log = n8test::read_file(tmp.filePath("data/skinfile.log"));
+        if (*c.log)
+            EXPECT_TRUE(log.contains(c.log)) << log.constData();
+        else
+            EXPECT_EQ(log, "");
+    }
 }

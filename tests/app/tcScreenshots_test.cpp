@@ -99,21 +99,19 @@ TEST(Screenshots, EveryScreenAndPageRendersOnLine) {
     // generator as its button opens it, and the locator and network dialogs.
     for (const char* name :
          {"dialog_take.png", "dialog_save.png", "dialog_library.png", "dialog_rds_pidgen.png",
-          "dialog_locator.png", "dialog_network_setup.png", "dialog_network_interfaces.png"}) {
+          "dialog_locator.png", "dialog_network_setup.png", "dialog_network_interfaces.png",
+          "dialog_choose_skin.png"}) {
         const QImage img(QDir(shots).filePath(name));
         ASSERT_FALSE(img.isNull()) << name;
         EXPECT_GE(img.width(), 300) << name;
         EXPECT_GT(colour_count(img), 8) << name << " looks blank";
     }
 
-    // The skin log names every object a screen looked for and did not find.
-    // (The configured packed skin cannot be opened yet, so the "default" folder is used.)
+    // The skin log names every object a screen looked for and did not find; the configured
+    // packed skin loads, so nothing falls back either.
     const QByteArray log = n8test::read_file(QDir(tmp.filePath("data")).filePath("skinfile.log"));
-    for (const QByteArray& line : log.split('\n')) {
-        if (line.contains("SolvaneN8Pro.skin") || line.contains("Falling back to the skin"))
-            continue;
+    for (const QByteArray& line : log.split('\n'))
         EXPECT_FALSE(line.startsWith("ERROR") || line.startsWith("WARNING")) << line.constData();
-    }
 }
 
 } // namespace

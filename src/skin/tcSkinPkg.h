@@ -1,0 +1,64 @@
+#pragma once
+// Packed skins: a single ".skin" file holding the plain files of a skin folder.
+//
+// Layout, little-endian: "SKIN", 12 bytes the reader ignores, then entries to the end of the
+// file, each: 2 ignored bytes, u16 name length n (with the terminating zero), u32 data
+// length d, the name, the d data bytes.
+//
+// Unpacking writes only plain file names directly inside the target folder: a name with a
+// folder separator, a drive colon, "." or "..", an embedded or missing terminator, or more
+// than max_name_bytes bytes is skipped (its data is passed over), and an existing link of
+// that name is never written through. Packing runs the packer program beside the app.
+
+#include <QString>
+#include <QStringList>
+
+class QIODevice;
+
+class tcSkinPkg {
+public:
+    static constexpr int header_bytes = 16;
+    static constexpr int entry_header_bytes = 8;
+    // The longest plain file name the common file systems accept.
+    static constexpr int max_name_bytes = 255;
+    static constexpr int pack_start_ms = 10000;
+    static constexpr int pack_finish_ms = 10000;
+
+    // The packer program's file name (no ".exe" where programs have no suffix); written to
+    // the debug output once per call.
+    static QString skinpacker_exe_name();
+
+    // 0 or −1; on −1 error_text() says why. Entries that were not written are listed in
+    // skipped() (one line each) even when the unpack succeeds.
+    int unpack(const QString& packed_file, const QString& target_folder);
+    // The same from an open device; label names the package in the error texts.
+    int unpack_device(QIODevice& in, const QString& label, const QString& target_folder);
+    // Runs the packer program from packer_folder() on skin_folder. 0 or −1.
+    int pack(const QString& skin_folder, const QString& packed_file);
+
+    // The folder holding the packer program [the application's folder] and the folder that
+    // receives its output "skin_packer_results.txt" [the current folder].
+    void set_packer_folder(const QString& folder) { m_packer_folder = folder; }
+    QString packer_folder() const;
+    void set_results_folder(const QString& folder) { m_results_folder = folder; }
+    QString results_path() const;
+    bool packer_exists() const;
+
+    // "SkinTemp" inside base_folder, created when missing; empty on failure.
+    QString make_temp_folder(const QString& base_folder);
+    // Deletes every file in the folder in use, then the folder, and forgets it.
+    void remove_temp_folder();
+    QString temp_folder() const { return m_temp; }
+
+    QString error_text() const { return m_error; }
+    QStringList skipped() const { return m_skipped; }
+
+    ~tcSkinPkg();
+
+private:
+    QString m_error;
+    QStringList m_skipped;
+    QString m_temp;
+    QString m_packer_folder;
+    QString m_results_folder;
+};
