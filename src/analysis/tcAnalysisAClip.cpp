@@ -132,10 +132,7 @@ void tcAnalysisAClip::apply(int top, int range, const QString& gradient, bool v_
     write_common(top, range, h_grid(), v_grid, gaxis(), gradient);
     cfg().set_bool(m_section, "fft_ghost", ghost);
     cfg().set_bool(m_section, "legend", legend);
-    cfg().flush();
-    load_settings(variant());
-    set_size(m_width, m_height);
-    request_repaint();
+    settings_stored();
 }
 
 void tcAnalysisAClip::edit_settings() {

@@ -194,10 +194,7 @@ void tcAnalysisEField::apply(int top, int range, bool h_grid, bool show_hi, bool
     ini.set_text(m_section, "bar_color", bar);
     ini.set_text(m_section, "lpk_color", lo);
     ini.set_text(m_section, "hpk_color", hi);
-    ini.flush();
-    load_settings(variant());
-    set_size(m_width, m_height);
-    request_repaint();
+    settings_stored();
 }
 
 void tcAnalysisEField::edit_settings() {

@@ -110,10 +110,7 @@ QString tcAnalysisFFT::validate(int top, int range) const {
 void tcAnalysisFFT::apply(int top, int range, const QString& gradient, bool h_grid, bool v_grid,
                           bool gaxis) {
     write_common(top, range, h_grid, v_grid, gaxis, gradient);
-    cfg().flush();
-    load_settings(variant());
-    set_size(m_width, m_height);
-    request_repaint();
+    settings_stored();
 }
 
 void tcAnalysisFFT::edit_settings() {

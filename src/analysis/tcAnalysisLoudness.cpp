@@ -247,10 +247,7 @@ void tcAnalysisLoudness::apply(const QString& fg, const QString& bg, int leds, i
     ini.set_int(m_section, "long_source", long_source);
     ini.set_text(m_section, "short_color", short_color);
     ini.set_text(m_section, "long_color", long_color);
-    ini.flush();
-    load_settings(variant());
-    set_size(m_width, m_height);
-    request_repaint();
+    settings_stored();
 }
 
 void tcAnalysisLoudness::edit_settings() {

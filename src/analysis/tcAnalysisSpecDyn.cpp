@@ -128,10 +128,7 @@ void tcAnalysisSpecDyn::apply(int top, int range, bool h_grid, const QString& ba
     ini.set_int(m_section, "db_range", range);
     ini.set_bool(m_section, "h_grid", h_grid);
     ini.set_text(m_section, "bar_color", bar);
-    ini.flush();
-    load_settings(variant());
-    set_size(m_width, m_height);
-    request_repaint();
+    settings_stored();
 }
 
 void tcAnalysisSpecDyn::edit_settings() {

@@ -135,10 +135,7 @@ void tcAnalysisStereo::apply(const QString& fg, const QString& bg, int leds, int
     ini.set_int(m_section, "numleds", leds);
     ini.set_int(m_section, "an_line_width", width);
     ini.set_int(m_section, "intg_count", count);
-    ini.flush();
-    load_settings(variant());
-    set_size(m_width, m_height);
-    request_repaint();
+    settings_stored();
 }
 
 void tcAnalysisStereo::edit_settings() {

@@ -151,10 +151,7 @@ void tcAnalysisSurfPlot::apply(int xs, int ys, int top, int range, const QString
     ini.set_int(m_section, key_name("xshift", v), xs);
     ini.set_int(m_section, key_name("yshift", v), ys);
     ini.set_int(m_section, key_name("hz_range", v), hz);
-    ini.flush();
-    load_settings(v);
-    set_size(m_width, m_height);
-    request_repaint();
+    settings_stored();
 }
 
 void tcAnalysisSurfPlot::edit_settings() {

@@ -49,6 +49,13 @@ void tcAnalysisView::request_repaint() {
         m_owner->update();
 }
 
+void tcAnalysisView::settings_stored() {
+    cfg().flush();
+    load_settings(variant());
+    set_size(m_width, m_height);
+    request_repaint();
+}
+
 QColor tcAnalysisView::plot_bg() const {
     QColor c = m_bg;
     if (m_transparent)

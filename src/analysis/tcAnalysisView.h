@@ -149,6 +149,9 @@ protected:
     void set_freq_axis(const tsFreqAxis& axis) { m_axis = axis; }
     // Asks the window for a repaint.
     void request_repaint();
+    // After a settings dialog wrote its keys: flushes the store, reloads the settings, lays the
+    // view out again and repaints.
+    void settings_stored();
     // The colour of the plot background (alpha 0.3 when transparent).
     QColor plot_bg() const;
 
