@@ -13,17 +13,13 @@ const char* const SECTION = "EFIELDPLOT";
 }
 
 tcAnalysisEField::tcAnalysisEField(tcAnalysis* owner, int id, const QString& title)
-    : tcAnalysisView(owner, SECTION, id, title, 0) {
+    : tcAnalysisBandView(owner, SECTION, id, title, 0) {
     const tcXmlIni& live = owner->live_store();
     m_peak_hold = live.get_bool(SECTION, "peak_hold", true);
     m_intg_time = std::clamp(live.get_float(SECTION, "intg_time", 410), 100.0f, 1000.0f);
     m_rls_rate = std::clamp(live.get_int(SECTION, "rls_rate", 6), 1, 50);
     m_bands.set_integration(m_intg_time);
     m_bands.set_release(m_rls_rate);
-}
-
-bool tcAnalysisEField::default_h_grid(int) const {
-    return true;
 }
 
 void tcAnalysisEField::load_settings(int variant) {
@@ -84,32 +80,6 @@ void tcAnalysisEField::write_live() {
     live.set_float(SECTION, "intg_time", m_intg_time);
     live.set_int(SECTION, "rls_rate", m_rls_rate);
     live.flush();
-}
-
-void tcAnalysisEField::reset() {
-    m_bands.reset();
-}
-
-void tcAnalysisEField::slot_coproc_connect(bool connected) {
-    tcAnalysisView::slot_coproc_connect(connected);
-    reset();
-}
-
-void tcAnalysisEField::rx_analysis_data(const uint8_t* bytes, int length) {
-    m_bands.add_frame(bytes, length);
-}
-
-void tcAnalysisEField::set_size(int width, int height) {
-    m_width = std::max(width, MIN_W);
-    m_height = std::max(height, MIN_H);
-    set_plot(QRect(40, 20, m_width - 60, m_height - 60));
-    m_u = double(m_width - 60) / 92.0;
-    rebuild_layers();
-}
-
-int tcAnalysisEField::height_of(float depth) const {
-    const int h = m_plot.height();
-    return h - int(std::lround(double(depth) * h));
 }
 
 int tcAnalysisEField::bar_height(int band) const {

@@ -6,34 +6,24 @@
 //
 // Thread contract: GUI thread only.
 
-#include "tcAnalysisBands.h"
-#include "tcAnalysisView.h"
+#include "tcAnalysisBandView.h"
 
-class tcAnalysisEField : public tcAnalysisView {
+class tcAnalysisEField : public tcAnalysisBandView {
     Q_OBJECT
 public:
-    static constexpr int MIN_W = 460, MIN_H = 160;
     enum teLive { LIVE_PEAK_HOLD = 0, LIVE_INTG_TIME = 1, LIVE_RLS_RATE = 2 };
 
     tcAnalysisEField(tcAnalysis* owner, int id, const QString& title);
 
-    void rx_analysis_data(const uint8_t* bytes, int length) override;
-    void reset() override;
-    void activate() override { reset(); }
-    void deactivate() override { reset(); }
-    void set_size(int width, int height) override;
     void paint(QPainter& p, const QRect& rect) override;
     void draw_x_axis(QPainter& p) override;
     void edit_settings() override;
     void load_settings(int variant) override;
-    void slot_coproc_connect(bool connected) override;
-    bool default_h_grid(int variant) const override;
 
     // Live controls: 0 peak hold (0/1), 1 integration time (100..1000), 2 release rate (1..50).
     void set_live(int id, double value);
     double live(int id) const;
 
-    const tcAnalysisBands& bands() const { return m_bands; }
     // Pixel heights above the plot bottom (−5 before any data).
     int bar_height(int band) const;
     int hi_height(int band) const;
@@ -50,15 +40,12 @@ public:
 
 private:
     void write_live();
-    int height_of(float depth) const;
-    tcAnalysisBands m_bands;
     bool m_peak_hold = true;
     float m_intg_time = 410;
     int m_rls_rate = 6;
     QString m_bar_color = "000000", m_lo_color = "00AA00", m_hi_color = "FF6600";
     QColor m_bar, m_lo, m_hi;
     bool m_show_hi = true, m_show_lo = true;
-    double m_u = 8;
 };
 
 class tcAnalysisEField_FM : public tcAnalysisEField {

@@ -11,16 +11,12 @@
 
 tcAnalysisSpecDyn::tcAnalysisSpecDyn(tcAnalysis* owner, const QString& section, int id,
                                      const QString& title)
-    : tcAnalysisView(owner, section, id, title, 0) {
+    : tcAnalysisBandView(owner, section, id, title, 0) {
     const tcXmlIni& live = owner->live_store();
     m_intg_time = std::clamp(live.get_float(section, "intg_time", 130), 100.0f, 1000.0f);
     m_rls_rate = std::clamp(live.get_int(section, "rls_rate", 13), 1, 50);
     m_bands.set_integration(m_intg_time);
     m_bands.set_release(m_rls_rate);
-}
-
-bool tcAnalysisSpecDyn::default_h_grid(int) const {
-    return true;
 }
 
 void tcAnalysisSpecDyn::load_settings(int variant) {
@@ -53,32 +49,6 @@ void tcAnalysisSpecDyn::set_live(int id, double value) {
 
 double tcAnalysisSpecDyn::live(int id) const {
     return id == LIVE_INTG_TIME ? m_intg_time : id == LIVE_RLS_RATE ? m_rls_rate : 0;
-}
-
-void tcAnalysisSpecDyn::reset() {
-    m_bands.reset();
-}
-
-void tcAnalysisSpecDyn::slot_coproc_connect(bool connected) {
-    tcAnalysisView::slot_coproc_connect(connected);
-    reset();
-}
-
-void tcAnalysisSpecDyn::rx_analysis_data(const uint8_t* bytes, int length) {
-    m_bands.add_frame(bytes, length);
-}
-
-void tcAnalysisSpecDyn::set_size(int width, int height) {
-    m_width = std::max(width, MIN_W);
-    m_height = std::max(height, MIN_H);
-    set_plot(QRect(40, 20, m_width - 60, m_height - 60));
-    m_u = double(m_width - 60) / 92.0;
-    rebuild_layers();
-}
-
-int tcAnalysisSpecDyn::height_of(float depth) const {
-    const int h = m_plot.height();
-    return h - int(std::lround(double(depth) * h));
 }
 
 void tcAnalysisSpecDyn::draw_x_axis(QPainter& p) {
