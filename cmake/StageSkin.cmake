@@ -2,13 +2,13 @@
 # Qt resource file listing it, so that the same files become both the installed skin folder
 # and the built-in skin.
 #   cmake -DSRC=<folder of *.xml> -DIMAGES=<drawn images> -DDEST=<skin folder to fill>
-#         -DQRC=<resource file to write> -DPREFIX=<resource folder, e.g. skins/default>
+#         [-DQRC=<resource file to write> -DPREFIX=<resource folder, e.g. skins/default>]
 #         -P StageSkin.cmake
 # Only the images the XML names (file="images/NAME.png") are copied, each with its "@2x" twin
 # when one was drawn; an image the XML names but nobody drew stops the build here rather than
 # as an ERROR line at start-up.
 
-foreach(var SRC IMAGES DEST QRC PREFIX)
+foreach(var SRC IMAGES DEST)
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "StageSkin.cmake: ${var} is not set")
     endif()
@@ -56,6 +56,9 @@ foreach(_file IN LISTS _images)
     endif()
 endforeach()
 
+if(NOT DEFINED QRC)
+    return()
+endif()
 set(_qrc "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/\">\n")
 foreach(_file IN LISTS _staged)
     string(APPEND _qrc "    <file alias=\"${PREFIX}/${_file}\">${DEST}/${_file}</file>\n")

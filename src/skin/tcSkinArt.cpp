@@ -18,7 +18,8 @@ struct tsCanvas {
     QImage img;
     QPainter p;
     tsCanvas(QSize size, double dpr)
-        : img(QSize(qCeil(size.width() * dpr), qCeil(size.height() * dpr)),
+        // A hair below the product, so that a ratio chosen to hit a whole pixel count does.
+        : img(QSize(qCeil(size.width() * dpr - 1e-6), qCeil(size.height() * dpr - 1e-6)),
               QImage::Format_ARGB32_Premultiplied) {
         img.fill(Qt::transparent);
         p.begin(&img);
@@ -800,14 +801,25 @@ bool save(const QImage& img, const QString& path) {
 
 } // namespace
 
-static QStringList write_set(const QString& folder, bool hi_dpi) {
+static QStringList write_set(const QString& folder, bool hi_dpi, double scale, QSize surface) {
     QDir().mkpath(folder);
     QStringList names;
-    for (const tsArt& a : default_set()) {
+    for (tsArt& a : default_set()) {
+        double dpr = 1.0;
+        if (a.name == QLatin1String("bkgrnd") && surface.isValid()) {
+            // The background is the surface itself, whatever the scale.
+            a.draw = [surface](double d) { return tcSkinArt::panel(surface, false, d); };
+        } else if (scale != 1.0) {
+            // Each section scaled to a whole number of pixels, so that the sections of a strip
+            // still divide its height exactly.
+            const int section = a.draw(1.0).height() / qMax(1, a.sections);
+            if (section > 0)
+                dpr = qMax(1, qRound(section * scale)) / double(section);
+        }
         const QString base = QDir(folder).filePath(a.name);
-        if (!save(a.draw(1.0), base + QStringLiteral(".png")))
+        if (!save(a.draw(dpr), base + QStringLiteral(".png")))
             return {};
-        if (hi_dpi && !save(a.draw(2.0), base + QStringLiteral("@2x.png")))
+        if (hi_dpi && !save(a.draw(2.0 * dpr), base + QStringLiteral("@2x.png")))
             return {};
         names << a.name + QStringLiteral(".png");
     }
@@ -815,7 +827,11 @@ static QStringList write_set(const QString& folder, bool hi_dpi) {
 }
 
 QStringList tcSkinArt::write_images(const QString& folder) {
-    return write_set(folder, true);
+    return write_set(folder, true, 1.0, QSize());
+}
+
+QStringList tcSkinArt::write_images(const QString& folder, double scale, QSize surface) {
+    return write_set(folder, true, scale, surface);
 }
 
 // --- the fixture skin -----------------------------------------------------------------------

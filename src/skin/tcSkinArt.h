@@ -80,6 +80,9 @@ public:
     // Writes every image of the default skin into folder (name.png and name@2x.png); answers
     // the names written (without folder), or an empty list on failure.
     static QStringList write_images(const QString& folder);
+    // The same images for a smaller skin: every picture scaled by `scale` (each section to a
+    // whole number of pixels), the background drawn at `surface`.
+    static QStringList write_images(const QString& folder, double scale, QSize surface);
     // Writes a fixture skin (folder/skin.xml plus its images) of a 1280 × 800 bench with 40
     // meters and about 600 objects; answers the object count written, −1 on failure.
     // hi_dpi also writes the "@2x" twins (slower; for looking at scaled benches).

@@ -1,6 +1,6 @@
-// The default skin against the screens' tables: every name a table looks up exists with the
-// right kind of object, and on the built skin each screen (and page) shows its controls without
-// overlaps inside the screen area.
+// The default skin and the compact skin scaled from it, against the screens' tables: every name a
+// table looks up exists with the right kind of object, and on the built skin each screen (and
+// page) shows its controls without overlaps inside the screen area.
 
 #include "screens_fixture.h"
 #include "tcControlGroupAGC.h"
@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 using namespace screentest;
@@ -55,9 +56,6 @@ std::vector<tsSkinScreen> skin_screens() {
          tcGuiScreenRDS::SCREEN_NUMBER, tcGuiScreenRDS::PAGES},
     };
 }
-
-// The screen area of the default skin, which every switchable screen shares.
-const QRect k_screen_area(136, 64, 800, 480);
 
 bool is_knombo_id(const tsCtrlTables& t, int id) {
     for (const tsCtrlKnombo* r = t.knombos; r && r->knombo_id != CTRL_END; ++r) {
@@ -96,22 +94,29 @@ struct tsDefaultSkin {
     QTemporaryDir dir;
     std::unique_ptr<tcTestBench> bench = std::make_unique<tcTestBench>();
     int rc = -1;
-    explicit tsDefaultSkin(tcAP3Bench::tfScreenFactory factory = nullptr) {
+    tsDefaultSkin(const char* path, tcAP3Bench::tfScreenFactory factory) {
         tcGuiMeter::set_max_chans(31);
         bench->set_log_path(dir.filePath("skinfile.log"));
-        bench->set_skin_path(QStringLiteral(N8_DEFAULT_SKIN));
+        bench->set_skin_path(QString::fromUtf8(path));
         if (factory)
             bench->set_screen_factory(std::move(factory));
         rc = bench->load();
     }
 };
 
-// The default skin with every screen the program creates on it, over an empty value door.
+// A shipped skin with every screen the program creates on it, over an empty value door.
 struct tsSkinWithScreens {
     tcFakeMap map{std::map<uint16_t, tsParam>()};
     tsScreenContext ctx = context(map);
     std::vector<tcGUIBenchObject*> screens;
-    tsDefaultSkin skin{[this](tcAP3Bench& b) { screens = create_screens(b, ctx); }};
+    tsDefaultSkin skin;
+    explicit tsSkinWithScreens(const char* path)
+        : skin(path, [this](tcAP3Bench& b) { screens = create_screens(b, ctx); }) {}
+    // The area every switchable screen shares.
+    QRect screen_area() const {
+        const tsSkinRegion* home = skin.bench->find_region(QStringLiteral("HOME_FREE_DRAW"));
+        return home ? home->rect : QRect();
+    }
 
     static tsScreenContext context(tcFakeMap& m) {
         tsScreenContext c;
@@ -120,17 +125,25 @@ struct tsSkinWithScreens {
     }
 };
 
+// The shipped skins: the default and the compact one scaled from it.
+class DefaultSkin : public ::testing::TestWithParam<const char*> {};
+
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(Shipped, DefaultSkin, ::testing::Values(N8_DEFAULT_SKIN, N8_COMPACT_SKIN),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                             return i.index == 0 ? std::string("default") : std::string("compact");
+                         });
 
 // Every name of every table is in the default skin, as an object of the kind its name asks
 // for, or as a region.
-TEST(DefaultSkin, CarriesEveryNameOfTheScreenTables) {
+TEST_P(DefaultSkin, CarriesEveryNameOfTheScreenTables) {
     // Every screen the program creates, main frame and meters strip included: their tables are
     // the one list of names the skin must hold.
-    tsSkinWithScreens all;
+    tsSkinWithScreens all(GetParam());
     const std::vector<tcGUIBenchObject*>& screens = all.screens;
     tsDefaultSkin& skin = all.skin;
-    ASSERT_EQ(skin.rc, 0) << N8_DEFAULT_SKIN;
+    ASSERT_EQ(skin.rc, 0) << GetParam();
     ASSERT_GE(screens.size(), skin_screens().size() + 3);
     tcBench& b = *skin.bench;
     for (const tcGUIBenchObject* s : screens) {
@@ -160,8 +173,8 @@ TEST(DefaultSkin, CarriesEveryNameOfTheScreenTables) {
 
 // With every screen created on the default skin, each screen (and each AGC page) shows all its
 // named controls, bound to itself, inside the screen area and without overlapping each other.
-TEST(DefaultSkin, ScreensShowTheirControlsWithoutOverlap) {
-    tsSkinWithScreens all;
+TEST_P(DefaultSkin, ScreensShowTheirControlsWithoutOverlap) {
+    tsSkinWithScreens all(GetParam());
     const std::vector<tcGUIBenchObject*>& screens = all.screens;
     tsDefaultSkin& skin = all.skin;
     ASSERT_EQ(skin.rc, 0);
@@ -185,7 +198,7 @@ TEST(DefaultSkin, ScreensShowTheirControlsWithoutOverlap) {
                 for (tcGuiObject* o : objs) {
                     if (!o->visible())
                         continue;
-                    EXPECT_TRUE(k_screen_area.contains(o->rect())) << r->name;
+                    EXPECT_TRUE(all.screen_area().contains(o->rect())) << r->name;
                     for (tcGuiObject* other : shown)
                         EXPECT_FALSE(o->rect().intersects(other->rect()))
                             << r->name << " overlaps " << other->name().toStdString();
@@ -199,8 +212,8 @@ TEST(DefaultSkin, ScreensShowTheirControlsWithoutOverlap) {
 
 // Every object of the main surface that carries a screen's prefix ("AGC_", "AGC::") lies where
 // the screen's region takes it, so that none is silently left undrawn.
-TEST(DefaultSkin, ScreensTakeEveryObjectOfTheirPrefix) {
-    tsSkinWithScreens all;
+TEST_P(DefaultSkin, ScreensTakeEveryObjectOfTheirPrefix) {
+    tsSkinWithScreens all(GetParam());
     const std::vector<tcGUIBenchObject*>& screens = all.screens;
     tsDefaultSkin& skin = all.skin;
     ASSERT_EQ(skin.rc, 0);
@@ -237,8 +250,8 @@ TEST(DefaultSkin, ScreensTakeEveryObjectOfTheirPrefix) {
 // With every screen created on the default skin, each object a screen may show belongs to
 // exactly one of them: two owners would mean one screen showing or hiding another's object,
 // none an object that no screen ever shows or hides.
-TEST(DefaultSkin, EveryObjectBelongsToExactlyOneScreen) {
-    tsSkinWithScreens all;
+TEST_P(DefaultSkin, EveryObjectBelongsToExactlyOneScreen) {
+    tsSkinWithScreens all(GetParam());
     const std::vector<tcGUIBenchObject*>& screens = all.screens;
     tsDefaultSkin& skin = all.skin;
     ASSERT_EQ(skin.rc, 0);

@@ -1,7 +1,7 @@
-// The default skin as staged beside the program: it loads cleanly, holds the names of the main
-// frame, meters strip and screens, and keeps the screens' shared area clear of the fixed zones.
-// (That each object belongs to exactly one screen is checked with the real screens, in the
-// screen tests.)
+// The skins staged beside the program (the default skin and the compact skin scaled from it):
+// each loads cleanly at its size, holds the names of the main frame, meters strip and screens,
+// and keeps the screens' shared area clear of the fixed zones. (That each object belongs to
+// exactly one screen is checked with the real screens, in the screen tests.)
 
 #include "tcBench.h"
 #include "tcGuiMeter.h"
@@ -11,51 +11,77 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <set>
+#include <string>
 
-#ifndef N8_DEFAULT_SKIN
-#error "N8_DEFAULT_SKIN names the staged default skin"
+#if !defined(N8_DEFAULT_SKIN) || !defined(N8_COMPACT_SKIN)
+#error "N8_DEFAULT_SKIN and N8_COMPACT_SKIN name the staged skins"
 #endif
 
 using n8test::default_skin_screens;
 
 namespace {
 
-class DefaultSkin : public ::testing::Test {
+struct tsShippedSkin {
+    const char* name;
+    const char* path;
+    QSize size;
+};
+void PrintTo(const tsShippedSkin& s, std::ostream* os) {
+    *os << s.name;
+}
+
+// Each skin is loaded once for all its tests.
+class DefaultSkin : public ::testing::TestWithParam<tsShippedSkin> {
 protected:
-    static void SetUpTestSuite() {
-        // As the main window does before any skin is loaded.
-        tcGuiMeter::set_max_chans(31);
-        s_bench = std::make_unique<tcBench>();
-        s_bench->set_log_path(QString());
-        s_bench->set_skin_path(QStringLiteral(N8_DEFAULT_SKIN));
-        s_rc = s_bench->load();
+    void SetUp() override {
+        std::unique_ptr<tcBench>& b = s_benches[GetParam().name];
+        if (!b) {
+            // As the main window does before any skin is loaded.
+            tcGuiMeter::set_max_chans(31);
+            b = std::make_unique<tcBench>();
+            b->set_log_path(QString());
+            b->set_skin_path(QString::fromUtf8(GetParam().path));
+            s_rcs[GetParam().name] = b->load();
+        }
+        m_rc = s_rcs[GetParam().name];
+        m_bench = b.get();
     }
-    static void TearDownTestSuite() { s_bench.reset(); }
+    static void TearDownTestSuite() { s_benches.clear(); }
 
-    static const tcBench& bench() { return *s_bench; }
+    const tcBench& bench() const { return *m_bench; }
 
-    static std::unique_ptr<tcBench> s_bench;
-    static int s_rc;
+    static std::map<std::string, std::unique_ptr<tcBench>> s_benches;
+    static std::map<std::string, int> s_rcs;
+    int m_rc = -1;
+    const tcBench* m_bench = nullptr;
 };
 
-std::unique_ptr<tcBench> DefaultSkin::s_bench;
-int DefaultSkin::s_rc = -1;
+std::map<std::string, std::unique_ptr<tcBench>> DefaultSkin::s_benches;
+std::map<std::string, int> DefaultSkin::s_rcs;
 
 } // namespace
 
-TEST_F(DefaultSkin, LoadsWithoutErrorsAtItsSize) {
-    ASSERT_EQ(s_rc, 0);
+INSTANTIATE_TEST_SUITE_P(Shipped, DefaultSkin,
+                         ::testing::Values(tsShippedSkin{"default", N8_DEFAULT_SKIN, {1280, 800}},
+                                           tsShippedSkin{"compact", N8_COMPACT_SKIN, {1024, 600}}),
+                         [](const ::testing::TestParamInfo<tsShippedSkin>& i) {
+                             return std::string(i.param.name);
+                         });
+
+TEST_P(DefaultSkin, LoadsWithoutErrorsAtItsSize) {
+    ASSERT_EQ(m_rc, 0);
     for (const QString& line : bench().messages()) {
         EXPECT_FALSE(line.startsWith(QLatin1String("ERROR")) ||
                      line.startsWith(QLatin1String("WARNING")))
             << line.toStdString();
     }
-    EXPECT_EQ(bench().bench_size(), QSize(1280, 800));
+    EXPECT_EQ(bench().bench_size(), GetParam().size);
 }
 
-TEST_F(DefaultSkin, HoldsEveryNameTheScreensLookUp) {
-    ASSERT_EQ(s_rc, 0);
+TEST_P(DefaultSkin, HoldsEveryNameTheScreensLookUp) {
+    ASSERT_EQ(m_rc, 0);
     QStringList missing;
     for (const auto& screen : default_skin_screens()) {
         for (const QString& r : screen.regions) {
@@ -74,8 +100,8 @@ TEST_F(DefaultSkin, HoldsEveryNameTheScreensLookUp) {
     EXPECT_TRUE(missing.isEmpty()) << missing.join(QStringLiteral(", ")).toStdString();
 }
 
-TEST_F(DefaultSkin, DefinesEveryMessageBoxColour) {
-    ASSERT_EQ(s_rc, 0);
+TEST_P(DefaultSkin, DefinesEveryMessageBoxColour) {
+    ASSERT_EQ(m_rc, 0);
     const tsMsgBoxColours& c = bench().msgbox_colours();
     for (int i = 0; i < MSGC_COUNT; ++i)
         EXPECT_TRUE(c.from_skin[i]) << "message box colour " << i;
@@ -83,8 +109,8 @@ TEST_F(DefaultSkin, DefinesEveryMessageBoxColour) {
 
 // The switchable screens share one area beside the always-visible zones, and the analysis
 // window, which covers its region, hides no control.
-TEST_F(DefaultSkin, ScreensShareOneAreaClearOfTheFixedZones) {
-    ASSERT_EQ(s_rc, 0);
+TEST_P(DefaultSkin, ScreensShareOneAreaClearOfTheFixedZones) {
+    ASSERT_EQ(m_rc, 0);
     const tsSkinRegion* home = bench().find_region(QStringLiteral("HOME_FREE_DRAW"));
     const tsSkinRegion* meters = bench().find_region(QStringLiteral("METERS_FREE_DRAW"));
     const tsSkinRegion* analysis = bench().find_region(QStringLiteral("ANALYSIS_REGION"));
