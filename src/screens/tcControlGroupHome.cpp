@@ -58,10 +58,17 @@ tcControlGroupHome::tsLampStates tcControlGroupHome::lamp_states(const uint8_t* 
 tcControlGroupHome::tcControlGroupHome(tcAP3Bench& bench, const tsScreenContext& ctx)
     : tcN8GuiControlGroup(bench, QString::fromLatin1(SCREEN_NAME), ctx) {}
 
+const tsCtrlTables& tcControlGroupHome::static_tables() {
+    static const tsCtrlTables t = [] {
+        tsCtrlTables n;
+        n.names = k_names;
+        return n;
+    }();
+    return t;
+}
+
 void tcControlGroupHome::setup() {
-    tsCtrlTables t;
-    t.names = k_names;
-    set_tables(t);
+    set_tables(static_tables());
     bind_controls();
     bench_reset();
 }

@@ -41,6 +41,9 @@ public:
     };
     static tsLampStates lamp_states(const uint8_t* msg, bool aoip_selected);
 
+    // The names this screen binds (its tables have no others).
+    static const tsCtrlTables& static_tables();
+
     tcControlGroupHome(tcAP3Bench& bench, const tsScreenContext& ctx);
 
     void setup() override;

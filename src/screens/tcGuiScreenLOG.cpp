@@ -23,10 +23,17 @@ tcGuiScreenLOG::tcGuiScreenLOG(tcAP3Bench& bench, const tsScreenContext& ctx)
     }
 }
 
+const tsCtrlTables& tcGuiScreenLOG::static_tables() {
+    static const tsCtrlTables t = [] {
+        tsCtrlTables n;
+        n.names = k_names;
+        return n;
+    }();
+    return t;
+}
+
 void tcGuiScreenLOG::setup() {
-    tsCtrlTables t;
-    t.names = k_names;
-    set_tables(t);
+    set_tables(static_tables());
     bind_controls();
 }
 

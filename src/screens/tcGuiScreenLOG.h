@@ -29,6 +29,9 @@ public:
         "Are you sure you want to clear the LOG?\nThis will erase all current LOG entries,\n& "
         "then add one for this clear operaton.";
 
+    // The names this screen binds (its tables have no others).
+    static const tsCtrlTables& static_tables();
+
     // The context's event log (may be null: the buttons then do nothing).
     tcGuiScreenLOG(tcAP3Bench& bench, const tsScreenContext& ctx);
 

@@ -137,8 +137,9 @@ QString tcSkinScale::scale_expr(const QString& expr) const {
             operands.last() += c;
         }
     }
-    // A term runs between "+" and "-": a term of literals only is a length (its first literal
-    // is scaled); in a term with a name, the name is the length and the literals count it.
+    // A term runs between "+" and "-". In a term with a name, the name is the length and the
+    // literals count it; in a term of literals only, the largest is the length and the others
+    // count it ("3*132": three buttons of 132).
     int start = 0;
     for (int k = 0; k < operands.size(); ++k) {
         const bool term_ends =
@@ -148,8 +149,17 @@ QString tcSkinScale::scale_expr(const QString& expr) const {
         bool literals = true;
         for (int i = start; i <= k; ++i)
             literals = literals && is_literal(operands[i]);
-        if (literals)
-            operands[start] = QString::number(scale_length(operands[start].toInt()));
+        if (literals) {
+            int length = start;
+            for (int i = start + 1; i <= k; ++i) {
+                if (operands[i].toLongLong() > operands[length].toLongLong())
+                    length = i;
+            }
+            bool fits = false;
+            const int v = operands[length].toInt(&fits);
+            if (fits) // a literal past int is left for the bench to saturate
+                operands[length] = QString::number(scale_length(v));
+        }
         start = k + 1;
     }
     QString out = operands[0];

@@ -6,6 +6,7 @@
 #include "tcControlGroupAGC.h"
 #include "tcControlGroupFMClip.h"
 #include "tcControlGroupHDLim.h"
+#include "tcControlGroupHome.h"
 #include "tcControlGroupInput.h"
 #include "tcControlGroupMBLim.h"
 #include "tcControlGroupMpx.h"
@@ -13,6 +14,7 @@
 #include "tcControlGroupSystem.h"
 #include "tcGuiMeter.h"
 #include "tcGuiObject.h"
+#include "tcGuiScreenLOG.h"
 #include "tcGuiScreenRDS.h"
 #include "tcScreenFactory.h"
 
@@ -26,7 +28,7 @@ using namespace screentest;
 
 namespace {
 
-// The screens checked against the default skin: tables, screen number and page count. Every
+// The screens checked against the shipped skins: tables, screen number and page count. Every
 // screen with tables belongs here.
 struct tsSkinScreen {
     const char* name;
@@ -54,6 +56,10 @@ std::vector<tsSkinScreen> skin_screens() {
          tcControlGroupSystem::SCREEN_NUMBER, 1},
         {tcGuiScreenRDS::SCREEN_NAME_LOG, tcGuiScreenRDS::static_tables(),
          tcGuiScreenRDS::SCREEN_NUMBER, tcGuiScreenRDS::PAGES},
+        {tcControlGroupHome::SCREEN_NAME, tcControlGroupHome::static_tables(),
+         tcControlGroupHome::SCREEN_NUMBER, 1},
+        {tcGuiScreenLOG::SCREEN_NAME, tcGuiScreenLOG::static_tables(),
+         tcGuiScreenLOG::SCREEN_NUMBER, 1},
     };
 }
 
@@ -144,7 +150,7 @@ TEST_P(DefaultSkin, CarriesEveryNameOfTheScreenTables) {
     const std::vector<tcGUIBenchObject*>& screens = all.screens;
     tsDefaultSkin& skin = all.skin;
     ASSERT_EQ(skin.rc, 0) << GetParam();
-    ASSERT_GE(screens.size(), skin_screens().size() + 3);
+    ASSERT_GE(screens.size(), skin_screens().size() + 2);
     tcBench& b = *skin.bench;
     for (const tcGUIBenchObject* s : screens) {
         SCOPED_TRACE(s->name().toStdString());
@@ -190,9 +196,11 @@ TEST_P(DefaultSkin, ScreensShowTheirControlsWithoutOverlap) {
             skin.bench->show_screen_page(s.number, s.pages > 1 ? page : -1);
             ASSERT_TRUE(screen->is_visible());
             std::vector<tcGuiObject*> shown;
+            size_t controls = 0;
             for (const tsCtrlName* r = s.tables.names; r->name; ++r) {
                 if (QByteArray(r->name).endsWith("_DRAW"))
                     continue;
+                ++controls;
                 const auto& objs = screen->objects_of(r->id);
                 EXPECT_FALSE(objs.empty()) << r->name << " not bound";
                 for (tcGuiObject* o : objs) {
@@ -205,7 +213,8 @@ TEST_P(DefaultSkin, ScreensShowTheirControlsWithoutOverlap) {
                     shown.push_back(o);
                 }
             }
-            EXPECT_GT(shown.size(), 5u);
+            // A page shows more than a handful, a screen of a few controls shows them all.
+            EXPECT_GT(shown.size(), std::min<size_t>(5u, controls - 1));
         }
     }
 }

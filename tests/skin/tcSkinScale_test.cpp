@@ -25,7 +25,9 @@ TEST(SkinScale, ScalesTheLengthsOfAnExpressionButNotItsCounts) {
         {"NAV_Y0+8*NAV_DY+12", "NAV_Y0+8*NAV_DY+10"}, // 8 counts rows
         {"MTR_X+MTR_W/2-15*LMP_DX-3", "MTR_X+MTR_W/2-15*LMP_DX-2"},
         {"2*P_GP+4*P_CW", "2*P_GP+4*P_CW"},
-        {"100/3", "80/3"}, // a term of literals only is one length
+        {"100/3", "80/3"},                    // a term of literals only: the largest is
+        {"SCR_W-3*132-16", "SCR_W-3*106-13"}, // the length, the others count it
+        {"132*2", "106*2"},
         {"W / 2 - 10", "W/2-8"},
         {"", ""},
     };
