@@ -1,6 +1,7 @@
 // Every screen and page of the real program, the analysis views and the preset dialogs, rendered
-// headless while on line against the simulator: each picture must exist, show a real screen and
-// differ from the others, and the skin must hold every object the screens bind.
+// headless while on line against the simulator, with the configured skin and with the compact
+// one: each picture must exist at the skin's size, show a real screen and differ from the others,
+// and the skin must hold every object the screens bind.
 
 #include "tcSimServer.h"
 
@@ -15,6 +16,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -27,7 +30,25 @@ int colour_count(const QImage& img) {
     return seen.size();
 }
 
-TEST(Screenshots, EveryScreenAndPageRendersOnLine) {
+struct tsShotSkin {
+    const char* name;
+    QStringList args; // how the skin is chosen; none for the configured one
+    QSize surface;
+    QSize analysis;
+};
+void PrintTo(const tsShotSkin& s, std::ostream* os) {
+    *os << s.name;
+}
+
+class Screenshots : public ::testing::TestWithParam<tsShotSkin> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Skins, Screenshots,
+    ::testing::Values(tsShotSkin{"configured", {}, {1280, 800}, {800, 240}},
+                      tsShotSkin{"compact", {"--skin", "compact"}, {1024, 600}, {640, 158}}),
+    [](const ::testing::TestParamInfo<tsShotSkin>& i) { return std::string(i.param.name); });
+
+TEST_P(Screenshots, EveryScreenAndPageRendersOnLine) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     tsSimOptions o;
@@ -46,10 +67,15 @@ TEST(Screenshots, EveryScreenAndPageRendersOnLine) {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::MergedChannels);
-    app.start(N8REMOTE_PATH,
-              {"-data", tmp.filePath("data"), "-nic", "127.0.0.1", "-devname", "Simulator",
-               "-devip", "127.0.0.1", "--coproc-port", QString::number(sim.port()), "--screenshots",
-               shots, "--wait-online"});
+    const QStringList args = QStringList{"-data",         tmp.filePath("data"),
+                                         "-nic",          "127.0.0.1",
+                                         "-devname",      "Simulator",
+                                         "-devip",        "127.0.0.1",
+                                         "--coproc-port", QString::number(sim.port()),
+                                         "--screenshots", shots,
+                                         "--wait-online"} +
+                             GetParam().args;
+    app.start(N8REMOTE_PATH, args);
     ASSERT_TRUE(app.waitForStarted(10000));
     const bool finished = app.waitForFinished(120000);
     const QByteArray output = app.readAll();
@@ -67,8 +93,7 @@ TEST(Screenshots, EveryScreenAndPageRendersOnLine) {
                                            : QString::asprintf("screen_%02d.png", screen);
             const QImage img(QDir(shots).filePath(name));
             ASSERT_FALSE(img.isNull()) << name.toStdString();
-            EXPECT_GE(img.width(), 1280) << name.toStdString();
-            EXPECT_GE(img.height(), 800) << name.toStdString();
+            EXPECT_EQ(img.size(), GetParam().surface) << name.toStdString();
             EXPECT_GT(colour_count(img), 24) << name.toStdString() << " looks blank";
             const QByteArray hash = QCryptographicHash::hash(
                 QByteArray(reinterpret_cast<const char*>(img.constBits()), int(img.sizeInBytes())),
@@ -86,7 +111,7 @@ TEST(Screenshots, EveryScreenAndPageRendersOnLine) {
         const QString name = QString::asprintf("analysis_%02d.png", view);
         const QImage img(QDir(shots).filePath(name));
         ASSERT_FALSE(img.isNull()) << name.toStdString();
-        EXPECT_EQ(img.size(), QSize(800, 240)) << name.toStdString();
+        EXPECT_EQ(img.size(), GetParam().analysis) << name.toStdString();
         EXPECT_GT(colour_count(img), 8) << name.toStdString() << " looks blank";
         const QByteArray hash = QCryptographicHash::hash(
             QByteArray(reinterpret_cast<const char*>(img.constBits()), int(img.sizeInBytes())),
@@ -108,7 +133,7 @@ TEST(Screenshots, EveryScreenAndPageRendersOnLine) {
     }
 
     // The skin log names every object a screen looked for and did not find; the configured
-    // packed skin loads, so nothing falls back either.
+    // packed skin and the compact skin load, so nothing falls back either.
     const QByteArray log = n8test::read_file(QDir(tmp.filePath("data")).filePath("skinfile.log"));
     for (const QByteArray& line : log.split('\n'))
         EXPECT_FALSE(line.startsWith("ERROR") || line.startsWith("WARNING")) << line.constData();

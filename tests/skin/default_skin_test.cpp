@@ -4,6 +4,7 @@
 // exactly one screen is checked with the real screens, in the screen tests.)
 
 #include "tcBench.h"
+#include "tcGuiImage.h"
 #include "tcGuiMeter.h"
 
 #include "n8skin_names.h"
@@ -143,4 +144,23 @@ TEST_P(DefaultSkin, ScreensShareOneAreaClearOfTheFixedZones) {
             }
         }
     }
+}
+
+// Every picture loads and its sections divide it exactly: a strip drawn at another scale that
+// missed a whole pixel per section would show parts of two knob positions in one.
+TEST_P(DefaultSkin, ImagesLoadAndCutIntoWholeSections) {
+    ASSERT_EQ(m_rc, 0);
+    int images = 0;
+    for (const tcGuiObject* o : bench().objects()) {
+        const auto* img = dynamic_cast<const tcGuiImage*>(o);
+        if (!img || img->file().isEmpty())
+            continue;
+        ++images;
+        ASSERT_TRUE(img->valid()) << img->file().toStdString();
+        const QSize px = img->pixmap().size();
+        const int along = img->vertical() ? px.height() : px.width();
+        EXPECT_EQ(along % img->sections(), 0)
+            << img->file().toStdString() << " of " << along << " pixels in " << img->sections();
+    }
+    EXPECT_GT(images, 20);
 }
