@@ -164,3 +164,15 @@ TEST_P(DefaultSkin, ImagesLoadAndCutIntoWholeSections) {
     }
     EXPECT_GT(images, 20);
 }
+
+// Nothing is cut off at the surface's edges: every object that is drawn, decorations included,
+// lies on the surface (what a smaller surface gets wrong first).
+TEST_P(DefaultSkin, EveryObjectLiesOnTheSurface) {
+    ASSERT_EQ(m_rc, 0);
+    const QRect surface(QPoint(0, 0), bench().bench_size());
+    for (const tcGuiObject* o : bench().objects()) {
+        if (o->type() == GUI_IMAGE || o->skin_dialog() || o->rect().isEmpty())
+            continue;
+        EXPECT_TRUE(surface.contains(o->rect())) << o->name().toStdString();
+    }
+}
