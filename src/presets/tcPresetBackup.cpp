@@ -97,11 +97,12 @@ bool tcPresetBackup::write(const QString& package_path, const tcApIfaceHost& hos
         return fail(why, "The backup does not read back: " + reason);
     if (back.size() != valid.size())
         return fail(why, "The backup does not read back whole.");
-    for (int i = 0; i < back.size(); ++i) {
-        if (back[i].slot != valid[i] || !same_values(back[i].record->crcs(), fetched[i]))
+    for (const tsEntry& e : back) {
+        const int i = valid.indexOf(e.slot);
+        if (i < 0 || !same_values(e.record->crcs(), fetched[i]))
             return fail(
                 why,
-                QString("The backup of slot %1 does not read back as fetched.").arg(valid[i] + 1));
+                QString("The backup of slot %1 does not read back as fetched.").arg(e.slot + 1));
     }
     if (written)
         *written = valid;

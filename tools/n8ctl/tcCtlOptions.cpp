@@ -212,7 +212,7 @@ QString ctl_help() {
         "The Solvane N8 processor from the command line.\n"
         "\n"
         "Options:\n"
-        "  --host ADDRESS         the processor (IPv4 address or host name; default 127.0.0.1);\n"
+        "  --host ADDRESS[:PORT]  the processor (IPv4 address or host name; default 127.0.0.1);\n"
         "                         repeat it for params, get, slots, backup and diff\n"
         "  --hosts FILE           more hosts, one a line ('#' starts a comment)\n"
         "  --port PORT            its TCP port (default 55907)\n"

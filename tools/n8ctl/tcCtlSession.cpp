@@ -73,9 +73,23 @@ QString resolve(const QString& host) {
     return QString();
 }
 
+// The remote passwords' values stand for passwords: never printed.
+bool hidden(const tcParamRecord& rec, uint16_t id) {
+    return &rec.table() == &tcParamTable::globals() &&
+           (id == GPARAM_RMT_PW_IN || id == GPARAM_RMT_PW_OUT);
+}
+
 // The stored number: the step of a float, the value of an int, 0 or 1.
 QString raw_of(const tcParamRecord& rec, uint16_t id) {
-    return QString::number(rec.current(id));
+    return hidden(rec, id) ? QString("(hidden)") : QString::number(rec.current(id));
+}
+
+// The texts of a parameter as printed.
+tcPresetReport::tsParamTexts texts_of(const tcParamRecord& rec, uint16_t id) {
+    tcPresetReport::tsParamTexts t = tcPresetReport::texts(rec, id);
+    if (hidden(rec, id))
+        t.value_text = t.value = "(hidden)";
+    return t;
 }
 
 QJsonObject param_json(const tcParamRecord& rec, const tcPresetReport::tsParamTexts& t,
@@ -87,7 +101,10 @@ QJsonObject param_json(const tcParamRecord& rec, const tcPresetReport::tsParamTe
     o["min"] = t.min.trimmed();
     o["max"] = t.max.trimmed();
     o["value"] = t.value_text.trimmed();
-    o["raw"] = qint64(rec.current(t.id));
+    if (hidden(rec, t.id))
+        o["raw"] = "(hidden)";
+    else
+        o["raw"] = qint64(rec.current(t.id));
     o["global"] = global;
     return o;
 }
@@ -126,11 +143,22 @@ int tcCtlSession::wait_until(const std::function<bool()>& done, int ms) {
 }
 
 int tcCtlSession::open() {
-    const QString addr = resolve(m_name);
+    // "ADDRESS:PORT" names a processor on a port of its own.
+    QString name = m_name;
+    uint16_t port = m_opt.port;
+    if (name.count(':') == 1) {
+        bool ok = false;
+        const int p = name.section(':', 1).toInt(&ok);
+        if (!ok || p < 1 || p > 65535)
+            return fail(CTL_USAGE, QString("%1: not ADDRESS:PORT").arg(m_name));
+        port = uint16_t(p);
+        name = name.section(':', 0, 0);
+    }
+    const QString addr = resolve(name);
     if (addr.isEmpty())
-        return fail(CTL_LINK, QString("%1 has no IPv4 address").arg(m_name));
+        return fail(CTL_LINK, QString("%1 has no IPv4 address").arg(name));
     const QByteArray ip = addr.toLatin1();
-    m_iface = std::make_unique<tcApIfaceN8>(m_host, ip.constData(), m_opt.port, nullptr, nullptr);
+    m_iface = std::make_unique<tcApIfaceN8>(m_host, ip.constData(), port, nullptr, nullptr);
     // A command-line run is short: connect soon, retry soon, and stop without waiting out
     // a long receive pass.
     tcTcp::tsTiming timing;
@@ -167,7 +195,7 @@ int tcCtlSession::open() {
     // password refuses access first.
     int rc = wait_until([this] { return m_versions > 0 || m_rejected || m_wrong_device; }, ms);
     if (rc != CTL_OK)
-        return fail(CTL_LINK, QString("cannot connect to %1 port %2").arg(addr).arg(m_opt.port));
+        return fail(CTL_LINK, QString("cannot connect to %1 port %2").arg(addr).arg(port));
     if (m_wrong_device)
         return fail(CTL_LINK, QString("%1 is not a Solvane N8").arg(m_name));
     if (m_password_sent) {
@@ -254,7 +282,7 @@ int tcCtlSession::cmd_params() {
     const tcParamRecord* recs[2] = {m_host.live_settings()->settings(0), m_host.globals_record()};
     for (int k = 0; k < 2; ++k) {
         for (const PARAM_DEF& row : recs[k]->table()) {
-            const tcPresetReport::tsParamTexts t = tcPresetReport::texts(*recs[k], row.id);
+            const tcPresetReport::tsParamTexts t = texts_of(*recs[k], row.id);
             if (m_opt.json)
                 arr.append(param_json(*recs[k], t, k == 1));
             else
@@ -276,7 +304,7 @@ int tcCtlSession::cmd_get() {
         tsCtlParam p;
         if (!tcCtlValues::find(presets, globals, what, &p))
             return fail(CTL_USAGE, QString("no parameter \"%1\" (see params)").arg(what));
-        const tcPresetReport::tsParamTexts t = tcPresetReport::texts(*p.rec, p.id);
+        const tcPresetReport::tsParamTexts t = texts_of(*p.rec, p.id);
         const QString shown = m_opt.raw ? raw_of(*p.rec, p.id) : t.value_text.trimmed();
         ts << t.name.trimmed() << '=' << shown << '\n';
         arr.append(param_json(*p.rec, t, p.global));
@@ -309,7 +337,7 @@ int tcCtlSession::cmd_set() {
             return fail(CTL_REFUSED, QString("%1: \"%2\" is not a value of this parameter")
                                          .arg(p.rec->table_name(p.id), arg.mid(eq + 1)));
         case tcCtlValues::VALUE_OUT_OF_RANGE: {
-            const tcPresetReport::tsParamTexts t = tcPresetReport::texts(*p.rec, p.id);
+            const tcPresetReport::tsParamTexts t = texts_of(*p.rec, p.id);
             return fail(CTL_REFUSED, QString("%1: %2 is out of range (%3 to %4)")
                                          .arg(p.rec->table_name(p.id), arg.mid(eq + 1),
                                               t.min.trimmed(), t.max.trimmed()));
@@ -330,7 +358,7 @@ int tcCtlSession::cmd_set() {
     QJsonArray arr;
     QTextStream ts(&out);
     for (const tsWrite& w : writes) {
-        const tcPresetReport::tsParamTexts t = tcPresetReport::texts(*w.p.rec, w.p.id);
+        const tcPresetReport::tsParamTexts t = texts_of(*w.p.rec, w.p.id);
         ts << t.name.trimmed() << '='
            << (m_opt.raw ? raw_of(*w.p.rec, w.p.id) : t.value_text.trimmed()) << '\n';
         arr.append(param_json(*w.p.rec, t, w.p.global));
@@ -638,7 +666,7 @@ int tcCtlSession::cmd_watch() {
                                        ? static_cast<const tcParamRecord*>(m_host.globals_record())
                                        : m_host.live_settings()->settings(0);
         for (uint16_t id : ids) {
-            const tcPresetReport::tsParamTexts t = tcPresetReport::texts(*rec, id);
+            const tcPresetReport::tsParamTexts t = texts_of(*rec, id);
             QByteArray text;
             if (as_json)
                 text = QJsonDocument(param_json(*rec, t, global)).toJson(QJsonDocument::Compact);
