@@ -25,6 +25,10 @@ bool fail(QString* why, const QString& text) {
     return false;
 }
 
+uint32_t now_s() {
+    return uint32_t(QDateTime::currentSecsSinceEpoch() & 0xFFFFFFFFu);
+}
+
 bool same_values(const tsSettingsCrcs& a, const tsSettingsCrcs& b) {
     return a.normal.crc == b.normal.crc && a.follow.crc == b.follow.crc &&
            a.secret.crc == b.secret.crc && a.normal.count == b.normal.count &&
@@ -78,9 +82,14 @@ bool tcPresetBackup::write(const QString& package_path, const tcApIfaceHost& hos
         if (!grab(slot, &rec))
             return fail(why, QString("Slot %1 could not be fetched.").arg(slot + 1));
         const QString file = entry_file(slot, name_of(s));
-        QString reason;
-        if (!tcPresetFile::write_preset(QDir(stage.path()).filePath(file), s, rec, key, &reason))
-            return fail(why, reason);
+        // The staged files are scratch: only the package is synced to disk (a sync per file
+        // cost more than the grab itself).
+        QFile out(QDir(stage.path()).filePath(file));
+        const QByteArray bytes =
+            tcPresetFile::to_bytes(s, rec, tcPresetFile::VARIANT_FILE, now_s(), key);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush())
+            return fail(why, QString("Unable to write %1.").arg(out.fileName()));
+        out.close();
         index << file;
         fetched << rec.crcs();
         if (progress)
