@@ -253,11 +253,17 @@ void backup_bench(benchmark::State& state, int hosts) {
 void BM_N8ctlBackup160SlotsOneSimulator(benchmark::State& state) {
     backup_bench(state, 1);
 }
-BENCHMARK(BM_N8ctlBackup160SlotsOneSimulator)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_N8ctlBackup160SlotsOneSimulator)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 void BM_N8ctlBackup160SlotsEightSimulators(benchmark::State& state) {
     backup_bench(state, 8);
 }
-BENCHMARK(BM_N8ctlBackup160SlotsEightSimulators)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_N8ctlBackup160SlotsEightSimulators)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 } // namespace

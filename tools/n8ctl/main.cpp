@@ -63,6 +63,9 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    // The plain Unix event dispatcher: a tool has no GLib main loop to share, and each
+    // transfer wait spins the loop.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();
