@@ -80,7 +80,8 @@ bool tcPresetBackup::write(const QString& package_path, const tcApIfaceHost& hos
         const tsPresetSummary s = host.preset_summary(slot);
         SETTINGS rec;
         if (!grab(slot, &rec))
-            return fail(why, QString("Slot %1 could not be fetched.").arg(slot + 1));
+            return fail(why,
+                        QString("Slot %1 could not be fetched from the processor.").arg(slot + 1));
         const QString file = entry_file(slot, name_of(s));
         // The staged files are scratch: only the package is synced to disk (a sync per file
         // cost more than the grab itself).

@@ -14,37 +14,7 @@ tcCtlHost::tcCtlHost()
           if (source == SRC_LOCAL)
               m_map_globals.mark(0, id);
           return 0;
-      }) {
-    for (tsPresetSummary& s : m_table)
-        s.clear_slot();
-}
-
-tsPresetSummary tcCtlHost::preset_summary(int slot) const {
-    tsPresetSummary s;
-    s.clear_slot();
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (slot >= 0 && slot < tsPresetSummary::NUM_SLOTS)
-        s = m_table[size_t(slot)];
-    return s;
-}
-
-void tcCtlHost::set_preset_summary(int slot, const tsPresetSummary& summary) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (slot >= 0 && slot < tsPresetSummary::NUM_SLOTS)
-        m_table[size_t(slot)] = summary;
-}
-
-void tcCtlHost::clear_preset_summaries() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (tsPresetSummary& s : m_table)
-        s.clear_slot();
-}
-
-void tcCtlHost::update_preset_summary(int slot, const std::function<void(tsPresetSummary&)>& edit) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (slot >= 0 && slot < tsPresetSummary::NUM_SLOTS)
-        edit(m_table[size_t(slot)]);
-}
+      }) {}
 
 void tcCtlHost::local_mac(uint8_t mac[6]) const {
     // A locally administered address: the tool has no card of its own to name.

@@ -10,10 +10,9 @@
 #include "tcGlobals.h"
 #include "tcLiveSettings.h"
 #include "tcLiveSettingsDirty.h"
+#include "tcPresetSummaryTable.h"
 
-#include <array>
 #include <atomic>
-#include <mutex>
 
 class tcCtlHost : public tcApIfaceHost {
 public:
@@ -25,11 +24,15 @@ public:
     tcLiveSettingsDirty* map_settings_dirty() const override { return &m_map_settings; }
     tcLiveSettingsDirty* map_globals_dirty() const override { return &m_map_globals; }
 
-    tsPresetSummary preset_summary(int slot) const override;
-    void set_preset_summary(int slot, const tsPresetSummary& summary) override;
-    void clear_preset_summaries() override;
+    tsPresetSummary preset_summary(int slot) const override { return m_table.get(slot); }
+    void set_preset_summary(int slot, const tsPresetSummary& summary) override {
+        m_table.set(slot, summary);
+    }
+    void clear_preset_summaries() override { m_table.clear(); }
     void update_preset_summary(int slot,
-                               const std::function<void(tsPresetSummary&)>& edit) override;
+                               const std::function<void(tsPresetSummary&)>& edit) override {
+        m_table.update(slot, edit);
+    }
 
     void coproc_connected(bool) override {}
     void sgmap_version_update(int, int) override {}
@@ -46,7 +49,5 @@ private:
     mutable tcLiveSettingsDirty m_map_globals;
     mutable tcLiveSettings m_live;
     mutable GLOBALS m_globals;
-
-    mutable std::mutex m_mutex; // guards the table
-    std::array<tsPresetSummary, tsPresetSummary::NUM_SLOTS> m_table;
+    tcPresetSummaryTable m_table;
 };

@@ -228,6 +228,13 @@ int tcCtlSession::grab(int slot, tcSettings* rec) {
     return CTL_OK;
 }
 
+tcPresetBackup::tfGrab tcCtlSession::grabber(int* rc) {
+    return [this, rc](int slot, SETTINGS* rec) {
+        *rc = grab(slot, rec);
+        return *rc == CTL_OK;
+    };
+}
+
 int tcCtlSession::slot_arg(const QString& text) {
     bool ok = false;
     const int n = text.trimmed().toInt(&ok);
@@ -459,10 +466,7 @@ int tcCtlSession::cmd_backup() {
             which << slot;
     }
     int grab_rc = CTL_OK;
-    const auto grab_fn = [this, &grab_rc](int slot, SETTINGS* rec) {
-        grab_rc = grab(slot, rec);
-        return grab_rc == CTL_OK;
-    };
+    const tcPresetBackup::tfGrab grab_fn = grabber(&grab_rc);
     QString why;
     QVector<int> written;
     if (!tcPresetBackup::write(path, m_host, which, grab_fn, tcPresetFile::default_key(), &why,
@@ -530,10 +534,7 @@ int tcCtlSession::cmd_restore() {
         backup = QDir(dir).filePath(
             QString("%1 (%2)%3").arg(stem).arg(n).arg(tcPresetPackage::EXTENSION));
     int grab_rc = CTL_OK;
-    const auto grab_fn = [this, &grab_rc](int slot, SETTINGS* rec) {
-        grab_rc = grab(slot, rec);
-        return grab_rc == CTL_OK;
-    };
+    const tcPresetBackup::tfGrab grab_fn = grabber(&grab_rc);
     QVector<int> saved;
     if (!tcPresetBackup::write(backup, m_host, which, grab_fn, tcPresetFile::default_key(), &why,
                                &saved))

@@ -8,6 +8,7 @@
 
 #include "tcCtlHost.h"
 #include "tcCtlOptions.h"
+#include "tcPresetBackup.h"
 #include "tcPresetGrabber.h"
 
 #include <QByteArray>
@@ -67,6 +68,8 @@ private:
     // Slot number operand (1..160) as 0-based, or -1.
     static int slot_arg(const QString& text);
     int grab(int slot, tcSettings* rec);
+    // grab() for a backup; rc receives the last grab's code.
+    tcPresetBackup::tfGrab grabber(int* rc);
 
     const tsCtlOptions& m_opt;
     QString m_name;
