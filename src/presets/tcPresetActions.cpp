@@ -8,8 +8,10 @@
 #include "tcPresetFile.h"
 #include "tcPresetGrabber.h"
 #include "tcPresetIndex.h"
+#include "tcPresetStore.h"
 #include "tcPresetText.h"
 #include "tcTouchy.h"
+#include "tcWaitCursor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -173,24 +175,9 @@ bool tcPresetActions::save_to_slot(QWidget* parent, int slot, const QString& nam
         touchy_warning(parent, "Save preset", "The destination preset is locked.");
         return false;
     }
-    tsPresetSummary s = running_summary();
-    const QByteArray latin = name.toLatin1();
-    s.set_name(latin.constData());
-    s.valid = 1;
-    s.lock = tsPresetSummary::UNLOCKED;
-    const tsSettingsCrcs crcs = live->settings(0)->crcs();
-    s.normal_crc = crcs.normal.crc;
-    s.normal_count = uint16_t(crcs.normal.count);
-    s.follow_crc = crcs.follow.crc;
-    s.follow_count = int16_t(crcs.follow.count);
-    s.secret_crc = crcs.secret.crc;
-    s.secret_count = int16_t(crcs.secret.count);
-    m_ctx.host->set_preset_summary(slot, s);
+    tsPresetSummary s;
+    tcPresetStore::save_running(*i, *m_ctx.host, slot, name, &s);
     m_ctx.log_event(PLOG_SAVE, slot, name);
-    i->send_pset(uint8_t(slot), *live->settings(0));
-    i->send_pset_rename(uint8_t(slot), latin.constData());
-    i->send_pset_sum(uint8_t(slot));
-    i->send_settings_info(0, s);
     // The processor reports the running preset to the other clients only; our own status line
     // names the preset just saved.
     if (m_ctx.set_current_summary)
@@ -265,6 +252,7 @@ tcPresetActions::transfer_to_processor(QWidget* parent, const tcPresetClipboard&
             continue;
         progress->setLabelText(name);
         const int slot = first + i;
+        const tcWaitCursor cursor(parent);
         const int rc = m_ctx.transfer->pusher().push_preset(m_ctx.link(), parent, uint8_t(slot),
                                                             *e.record, e.summary);
         if (rc != XFER_OK) {
@@ -310,6 +298,7 @@ tsPresetXferResult tcPresetActions::transfer_from_processor(QWidget* parent,
         progress->setValue(int(i) * 100 / count);
         progress->setLabelText(name_of(s));
         auto rec = std::make_shared<SETTINGS>();
+        const tcWaitCursor cursor(parent);
         const int rc =
             m_ctx.transfer->grabber().grab_preset(m_ctx.link(), parent, uint8_t(slot), rec.get());
         if (rc != XFER_OK) {
@@ -329,17 +318,7 @@ tsPresetXferResult tcPresetActions::transfer_from_processor(QWidget* parent,
 }
 
 QString tcPresetActions::file_name_for(const QString& preset_name) {
-    // Names from the processor or an old file are not bound by our name rule: keep them from
-    // naming another folder or a hidden file.
-    QString base = preset_name;
-    for (QChar& c : base) {
-        if (c == '/' || c == '\\' || c == ':' || c.unicode() < 0x20 || c == '*' || c == '?' ||
-            c == '"' || c == '<' || c == '>' || c == '|')
-            c = '_';
-    }
-    if (base.startsWith('.'))
-        base[0] = '_';
-    return tcPresetText::file_name(base);
+    return tcPresetText::safe_file_name(preset_name);
 }
 
 int tcPresetActions::write_to_folder(QWidget* parent, const tcPresetClipboard& clip,

@@ -1,25 +1,8 @@
 #include "tcPresetGrabber.h"
 
 #include <QEventLoop>
-#include <QWidget>
 
 namespace {
-// The wait cursor on the caller's widget for the length of one transfer.
-class tcWaitCursor {
-public:
-    explicit tcWaitCursor(QWidget* w) : m_w(w) {
-        if (m_w)
-            m_w->setCursor(Qt::WaitCursor);
-    }
-    ~tcWaitCursor() {
-        if (m_w)
-            m_w->setCursor(Qt::ArrowCursor);
-    }
-
-private:
-    QPointer<QWidget> m_w;
-};
-
 bool valid_slot(uint8_t slot) {
     return slot < tsPresetSummary::NUM_SLOTS;
 }
@@ -28,11 +11,11 @@ bool valid_slot(uint8_t slot) {
 // ---- grabber ---------------------------------------------------------------------------------
 
 int tcPresetGrabber::grab_preset(tcApIface* iface, QWidget* widget, uint8_t slot, tcSettings* rec) {
+    Q_UNUSED(widget);
     if (!valid_slot(slot))
         return XFER_BAD_SLOT;
     if (m_owner.busy())
         return XFER_BUSY;
-    tcWaitCursor cursor(widget);
     m_done.store(false);
     m_slot.store(slot);
     int rc = XFER_LOST;
@@ -48,11 +31,11 @@ int tcPresetGrabber::grab_preset(tcApIface* iface, QWidget* widget, uint8_t slot
 
 int tcPresetPusher::push_preset(tcApIface* iface, QWidget* widget, uint8_t slot,
                                 const tcSettings& rec, const tsPresetSummary& summary) {
+    Q_UNUSED(widget);
     if (!valid_slot(slot))
         return XFER_BAD_SLOT;
     if (m_owner.busy())
         return XFER_BUSY;
-    tcWaitCursor cursor(widget);
     m_done.store(false);
     m_slot.store(slot);
     int rc = XFER_LOST;

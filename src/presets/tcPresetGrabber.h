@@ -10,6 +10,10 @@
 //   SETTINGS rec;
 //   if (transfer.grabber().grab_preset(iface, this, 11, &rec) == 0) ...
 //
+// widget names the window the transfer is made for; the transfer itself needs no widgets (a
+// command-line tool runs it too), so GUI callers show the wait cursor there themselves
+// (tcWaitCursor).
+//
 // Only one grab or push runs at a time: a call made while another waits (from a handler run
 // by the nested loop) is refused with BUSY and sends nothing.
 //

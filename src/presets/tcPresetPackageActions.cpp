@@ -4,6 +4,7 @@
 #include "tcApIfaceHost.h"
 #include "tcFactoryPackage.h"
 #include "tcPresetActions.h"
+#include "tcPresetBackup.h"
 #include "tcPresetFile.h"
 #include "tcPresetGrabber.h"
 #include "tcPresetIndex.h"
@@ -146,10 +147,7 @@ bool tcPresetPackageActions::confirm_factory_install(QWidget* parent, const QStr
 }
 
 QString tcPresetPackageActions::backup_name(const QString& package_path, const QDateTime& when) {
-    // The sanitising of preset file names, without their extension.
-    QString base = tcPresetActions::file_name_for(QFileInfo(package_path).completeBaseName());
-    base.chop(int(qstrlen(tcPresetText::EXTENSION)));
-    return when.toString("yyyy-MM-dd HHmm") + " before " + base;
+    return tcPresetBackup::backup_name(package_path, when);
 }
 
 bool tcPresetPackageActions::backup_slots(QWidget* parent, const QVector<int>& which,
@@ -183,32 +181,13 @@ bool tcPresetPackageActions::backup_slots(QWidget* parent, const QVector<int>& w
     const QString pkg = QDir(backups).filePath(name + tcPresetPackage::EXTENSION);
     progress->setLabelText(QString("Backing up %1 presets to %2").arg(valid.size()).arg(pkg));
 
-    QTemporaryDir stage;
-    if (!stage.isValid())
-        return fail("Unable to create a temporary folder.");
-    QStringList index;
-    for (int i = 0; i < valid.size(); ++i) {
-        const int slot = valid[i];
-        const tsPresetSummary s = m_ctx.host->preset_summary(slot);
-        progress->setValue(100 * i / valid.size());
-        SETTINGS rec;
-        if (!m_ctx.link() || m_ctx.transfer->grabber().grab_preset(m_ctx.link(), nullptr,
-                                                                   uint8_t(slot), &rec) != XFER_OK)
-            return fail(
-                QString("Slot %1 could not be fetched from the %2.").arg(slot + 1).arg(PRODUCT));
-        // The slot number first: two slots may carry the same name.
-        const QString file =
-            QString::asprintf("%03d ", slot + 1) + tcPresetActions::file_name_for(summary_name(s));
-        QString why;
-        if (!tcPresetFile::write_preset(QDir(stage.path()).filePath(file), s, rec, key_of(m_ctx),
-                                        &why))
-            return fail(why);
-        index << file;
-    }
-    if (!tcPresetIndex::write(stage.path(), index))
-        return fail("Unable to write the index of the backup.");
+    const auto grab = [this](int slot, SETTINGS* rec) {
+        return m_ctx.link() && m_ctx.transfer->grabber().grab_preset(m_ctx.link(), nullptr,
+                                                                     uint8_t(slot), rec) == XFER_OK;
+    };
+    const auto step = [progress](int done, int total) { progress->setValue(100 * done / total); };
     QString why;
-    if (tcPresetPackage::build(pkg, stage.path(), &why) != tcPresetPackage::PKG_OK)
+    if (!tcPresetBackup::write(pkg, *m_ctx.host, valid, grab, key_of(m_ctx), &why, nullptr, step))
         return fail(why);
     // The library shows the backups as one package folder, so restoring one is a drag.
     if (!QDir().mkpath(fav_backups) ||

@@ -41,3 +41,17 @@ QString tcPresetText::follow_text(uint32_t mask) {
     }
     return parts.join(", ");
 }
+
+QString tcPresetText::safe_file_name(const QString& preset_name) {
+    // Names from the processor or an old file are not bound by our name rule: keep them from
+    // naming another folder or a hidden file.
+    QString base = preset_name;
+    for (QChar& c : base) {
+        if (c == '/' || c == '\\' || c == ':' || c.unicode() < 0x20 || c == '*' || c == '?' ||
+            c == '"' || c == '<' || c == '>' || c == '|')
+            c = '_';
+    }
+    if (base.startsWith('.'))
+        base[0] = '_';
+    return file_name(base);
+}

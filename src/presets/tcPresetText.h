@@ -23,4 +23,8 @@ public:
     static QString follow_text(uint32_t mask);
     // The file name for a preset name.
     static QString file_name(const QString& preset_name) { return preset_name + EXTENSION; }
+    // The file name for a name that did not pass the name rule (one from the processor or an
+    // old file): path separators, control and wildcard characters and a leading "." become
+    // "_".
+    static QString safe_file_name(const QString& preset_name);
 };

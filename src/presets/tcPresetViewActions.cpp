@@ -13,6 +13,7 @@
 #include "tcPresetText.h"
 #include "tcPresetsDiffDlg.h"
 #include "tcTouchy.h"
+#include "tcWaitCursor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,6 +46,7 @@ tcPresetViewActions::slot_items(QWidget* list, const QVector<int>& which) const 
             continue;
         tsItem item;
         item.rec = std::make_shared<SETTINGS>();
+        const tcWaitCursor cursor(list);
         if (m_ctx.transfer->grabber().grab_preset(iface, list, uint8_t(slot), item.rec.get()) !=
             XFER_OK)
             continue;

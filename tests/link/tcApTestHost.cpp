@@ -13,40 +13,24 @@ tcApTestHost::tcApTestHost()
       m_globals([this](uint16_t id, uint8_t source) {
           tcLiveSettingsDirty::route_globals_change(m_map_globals, m_gui_globals, id, source);
           return 0;
-      }) {
-    for (auto& s : m_table)
-        s.clear_slot();
-}
+      }) {}
 
 tsPresetSummary tcApTestHost::preset_summary(int slot) const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    tsPresetSummary s;
-    s.clear_slot();
-    if (slot >= 0 && slot < tsPresetSummary::NUM_SLOTS)
-        s = m_table[size_t(slot)];
-    return s;
+    return m_table.get(slot);
 }
 
 void tcApTestHost::set_preset_summary(int slot, const tsPresetSummary& summary) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (slot >= 0 && slot < tsPresetSummary::NUM_SLOTS)
-        m_table[size_t(slot)] = summary;
+    m_table.set(slot, summary);
 }
 
 void tcApTestHost::clear_preset_summaries() {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (auto& s : m_table)
-            s.clear_slot();
-    }
+    m_table.clear();
     ++m_clears;
 }
 
 void tcApTestHost::update_preset_summary(int slot,
                                          const std::function<void(tsPresetSummary&)>& edit) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (slot >= 0 && slot < tsPresetSummary::NUM_SLOTS)
-        edit(m_table[size_t(slot)]);
+    m_table.update(slot, edit);
 }
 
 void tcApTestHost::coproc_connected(bool up) {

@@ -8,6 +8,7 @@
 #include "tcGlobals.h"
 #include "tcLiveSettings.h"
 #include "tcLiveSettingsDirty.h"
+#include "tcPresetSummaryTable.h"
 #include "tcSettings.h"
 
 #include <array>
@@ -61,8 +62,8 @@ private:
     mutable tcLiveSettings m_live;
     mutable GLOBALS m_globals;
 
+    tcPresetSummaryTable m_table;
     mutable std::mutex m_mutex; // guards everything below
-    std::array<tsPresetSummary, tsPresetSummary::NUM_SLOTS> m_table;
     std::vector<std::string> m_calls;
     std::array<uint8_t, 6> m_mac{};
     tsGuiClient m_gui[2];

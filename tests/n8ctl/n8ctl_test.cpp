@@ -1,0 +1,410 @@
+// n8ctl end to end: the program as a script runs it, against simulators in this process.
+
+#include "n8sim_client_test.h"
+#include "n8test.h"
+#include "tcPresetBackup.h"
+#include "tcPresetFile.h"
+#include "tcPresetReport.h"
+#include "tcSettings.h"
+#include "tcSimServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct tsRun {
+    int rc = -1;
+    QString out, err;
+};
+
+class tcN8ctlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tcCrc32::build_tables();
+        ASSERT_TRUE(m_tmp.isValid());
+    }
+    void TearDown() override {
+        for (auto& s : m_sims)
+            s->stop();
+    }
+
+    // Starts a simulator on a free port; returns its index.
+    int start_sim(const std::string& password = std::string()) {
+        tsSimOptions o = sim_test_options();
+        o.gui_peers = false;
+        if (!password.empty()) {
+            o.has_access_password = true;
+            o.access_password = password;
+        }
+        m_sims.push_back(std::make_unique<tcSimServer>(o));
+        EXPECT_EQ(m_sims.back()->start(), 0) << m_sims.back()->error();
+        return int(m_sims.size()) - 1;
+    }
+    QString host(int sim) const { return QString("127.0.0.1:%1").arg(m_sims[size_t(sim)]->port()); }
+    tcSimProcessor& proc(int sim) { return m_sims[size_t(sim)]->processor(); }
+    QString path(const QString& name) const { return QDir(m_tmp.path()).filePath(name); }
+
+    // Runs n8ctl with args; env adds variables.
+    tsRun run(const QStringList& args, const QStringList& env = {}, const QByteArray& input = {}) {
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.remove("N8CTL_PASSWORD");
+        e.insert("XDG_DATA_HOME", path("data"));
+        for (const QString& kv : env)
+            e.insert(kv.section('=', 0, 0), kv.section('=', 1));
+        p.setProcessEnvironment(e);
+        p.start(N8CTL_BIN, args);
+        EXPECT_TRUE(p.waitForStarted());
+        if (!input.isEmpty())
+            p.write(input);
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(60000));
+        tsRun r;
+        r.rc = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+    // Runs against simulator sim.
+    tsRun ctl(int sim, QStringList args, const QStringList& env = {}) {
+        args.prepend(host(sim));
+        args.prepend("--host");
+        return run(args, env);
+    }
+
+    std::vector<uint32_t> crcs(int sim, int slot) {
+        const tsPresetSummary s = proc(sim).slot_summary(slot);
+        return {s.valid, s.normal_crc, s.follow_crc, s.secret_crc};
+    }
+
+    std::vector<std::unique_ptr<tcSimServer>> m_sims;
+    QTemporaryDir m_tmp;
+};
+
+TEST_F(tcN8ctlTest, UsageAndFileErrorsExitOneAndFour) {
+    ASSERT_TRUE(n8test::write_file(path("junk.solvanen8"), "not a preset at all"));
+    ASSERT_TRUE(n8test::write_file(path("junk.pkg"), QByteArray(40, '\x11')));
+    const struct {
+        QStringList args;
+        int rc;
+        const char* says;
+    } cases[] = {
+        {{}, 1, "no command"},
+        {{"frobnicate"}, 1, "unknown command"},
+        {{"take"}, 1, "operands"},
+        {{"backup", "x.pkg", "--slots", "0-3"}, 1, "--slots"},
+        {{"backup", "x.pkg", "--slots", "150-161"}, 1, "--slots"},
+        {{"--port", "70000", "slots"}, 1, "--port"},
+        {{"--host", "a", "--host", "b", "take", "3"}, 1, "one host"},
+        {{"--password", "x", "--password-file", "f", "slots"}, 1, "not both"},
+        {{"csv", path("missing.solvanen8")}, 4, "cannot read"},
+        {{"csv", path("junk.solvanen8")}, 4, "not a preset"},
+        {{"diff", path("junk.pkg") + ":3", path("junk.pkg") + ":4"}, 4, "junk.pkg"},
+    };
+    for (const auto& c : cases) {
+        const tsRun r = run(c.args);
+        EXPECT_EQ(r.rc, c.rc) << c.args.join(' ').toStdString() << "\n" << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << c.args.join(' ').toStdString();
+    }
+    const tsRun help = run({"--help"});
+    EXPECT_EQ(help.rc, 0);
+    EXPECT_TRUE(help.out.contains("restore FILE.pkg"));
+}
+
+TEST_F(tcN8ctlTest, AccessPasswordFromOptionFileOrEnvironmentAndNeverPrinted) {
+    const int sim = start_sim("Tr4nsm1t");
+    ASSERT_TRUE(n8test::write_file(path("pw"), "Tr4nsm1t\n"));
+    ASSERT_TRUE(n8test::write_file(path("wrong"), "guess\n"));
+    const struct {
+        QStringList args;
+        QStringList env;
+        int rc;
+    } cases[] = {
+        {{"slots"}, {}, 3},
+        {{"--password", "guess", "slots"}, {}, 3},
+        {{"--password-file", path("wrong"), "slots"}, {"N8CTL_PASSWORD=Tr4nsm1t"}, 3},
+        {{"--password", "Tr4nsm1t", "slots"}, {}, 0},
+        {{"--password-file", path("pw"), "slots"}, {}, 0},
+        {{"slots"}, {"N8CTL_PASSWORD=Tr4nsm1t"}, 0},
+    };
+    for (const auto& c : cases) {
+        const tsRun r = ctl(sim, c.args, c.env);
+        EXPECT_EQ(r.rc, c.rc) << c.args.join(' ').toStdString() << "\n" << r.err.toStdString();
+        EXPECT_FALSE(r.out.contains("Tr4nsm1t") || r.err.contains("Tr4nsm1t"));
+        EXPECT_FALSE(r.out.contains("guess") || r.err.contains("guess"));
+        if (c.rc == 0) {
+            EXPECT_TRUE(r.out.contains("Rock Heavy"));
+        }
+    }
+}
+
+TEST_F(tcN8ctlTest, SetValueTextsRoundTripThroughGetAndReachTheProcessor) {
+    const int sim = start_sim();
+    // A float by its text and by a bare number, a named int value (in another case), a
+    // switch by id, a global.
+    SETTINGS rec;
+    const QString emphasis =
+        QString::fromLatin1(rec.value_text(PARAM_FM_EMPHASIS, rec.max(PARAM_FM_EMPHASIS)).c_str())
+            .trimmed();
+    const struct {
+        QString name, set, shown;
+    } cases[] = {
+        {"FM Pilot", "10.5 %", "10.5 %"},
+        {"Inp Analog Gain", "-3", "- 3.0 dB"},
+        {"fm emphasis", emphasis.toUpper(), emphasis},
+        {"0x3A03", "In", "In"},
+        {"hd sync freq", "98.1 MHz", "98.1 MHz"},
+    };
+    const tsRun before = ctl(sim, {"--json", "get", "FM Pilot"});
+    ASSERT_EQ(before.rc, 0) << before.err.toStdString();
+    for (const auto& c : cases) {
+        const tsRun w = ctl(sim, {"set", QString("%1=%2").arg(c.name, c.set)});
+        ASSERT_EQ(w.rc, 0) << c.name.toStdString() << ": " << w.err.toStdString();
+        const tsRun g = ctl(sim, {"get", c.name});
+        ASSERT_EQ(g.rc, 0) << g.err.toStdString();
+        EXPECT_TRUE(g.out.trimmed().endsWith("=" + c.shown))
+            << c.name.toStdString() << ": " << g.out.toStdString();
+    }
+    // What get --raw prints is what set --raw takes, and the processor holds the change.
+    const tsRun raw = ctl(sim, {"get", "--raw", "FM Pilot"});
+    const QString number = raw.out.trimmed().section('=', 1);
+    EXPECT_EQ(ctl(sim, {"set", "--raw", "FM Pilot=0"}).rc, 0);
+    EXPECT_EQ(ctl(sim, {"set", "--raw", "FM Pilot=" + number}).rc, 0);
+    EXPECT_EQ(ctl(sim, {"get", "FM Pilot"}).out.trimmed(), "FM Pilot=10.5 %");
+}
+
+TEST_F(tcN8ctlTest, SetChecksEveryValueBeforeSendingAny) {
+    const int sim = start_sim();
+    const tcApMessages::tsValueEntry pilot = proc(sim).live_entry(0x3717);
+    const struct {
+        QStringList args;
+        int rc;
+        const char* says;
+    } cases[] = {
+        {{"set", "FM Pilot=12 %", "FM Pilot=99"}, 3, "out of range"},
+        {{"set", "FM Pilot=12 %", "FM Emphasis=banana"}, 3, "not a value"},
+        {{"set", "--raw", "FM Pilot=12", "FM Pilot=100000"}, 3, "out of range"},
+        {{"set", "FM Pilot=12 %", "No Such Thing=1"}, 1, "no parameter"},
+        {{"set", "FM Pilot"}, 1, "NAME=VALUE"},
+    };
+    for (const auto& c : cases) {
+        const tsRun r = ctl(sim, c.args);
+        EXPECT_EQ(r.rc, c.rc) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+    }
+    // Nothing of a refused set reached the processor.
+    EXPECT_EQ(proc(sim).live_entry(0x3717).raw, pilot.raw);
+}
+
+TEST_F(tcN8ctlTest, SlotsTakeAndSaveWithTheirRefusals) {
+    const int sim = start_sim();
+    const tsRun listed = ctl(sim, {"--json", "slots"});
+    ASSERT_EQ(listed.rc, 0);
+    const QJsonArray table =
+        QJsonDocument::fromJson(listed.out.toUtf8()).object()["result"].toArray();
+    ASSERT_EQ(table.size(), tsPresetSummary::NUM_SLOTS);
+    EXPECT_EQ(table[0].toObject()["name"].toString(), "Rock Heavy");
+    EXPECT_EQ(table[0].toObject()["lock"].toString(), "factory");
+    EXPECT_FALSE(table[159].toObject()["valid"].toBool());
+
+    EXPECT_EQ(ctl(sim, {"take", "3"}).rc, 0);
+    EXPECT_EQ(proc(sim).current_summary().normal_crc, proc(sim).slot_summary(2).normal_crc);
+    ASSERT_EQ(ctl(sim, {"set", "FM Pilot=11 %"}).rc, 0);
+    const tsRun saved = ctl(sim, {"save", "150", "Night Shift"});
+    EXPECT_EQ(saved.rc, 0) << saved.err.toStdString();
+    const tsPresetSummary s = proc(sim).slot_summary(149);
+    EXPECT_TRUE(s.valid);
+    EXPECT_STREQ(s.name, "Night Shift");
+
+    const struct {
+        QStringList args;
+        int rc;
+    } refused[] = {
+        {{"take", "160"}, 3},        // empty
+        {{"save", "1", "Mine"}, 3},  // factory locked
+        {{"save", "0", "Mine"}, 1},  // no such slot
+        {{"save", "5", " Mine"}, 1}, // the name rule
+        {{"diff", "SLOT:160", "live"}, 3},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(ctl(sim, c.args).rc, c.rc) << c.args.join(' ').toStdString();
+    EXPECT_STREQ(proc(sim).slot_summary(0).name, "Rock Heavy");
+}
+
+TEST_F(tcN8ctlTest, BackupThenRestoreOfChangedSlotsIsBitExact) {
+    const int sim = start_sim();
+    std::vector<std::vector<uint32_t>> before;
+    for (int slot = 0; slot < tsPresetSummary::NUM_SLOTS; ++slot)
+        before.push_back(crcs(sim, slot));
+    const QString pkg = path("nightly.pkg");
+    const tsRun b = ctl(sim, {"backup", pkg});
+    ASSERT_EQ(b.rc, 0) << b.err.toStdString();
+
+    // Someone "just tweaks" two unlocked slots and fills an empty one.
+    ASSERT_EQ(ctl(sim, {"set", "FM Pilot=7 %", "Inp Analog Gain=-6"}).rc, 0);
+    ASSERT_EQ(ctl(sim, {"save", "3", "Album Rock"}).rc, 0);
+    ASSERT_EQ(ctl(sim, {"save", "4", "Tweaked"}).rc, 0);
+    ASSERT_EQ(ctl(sim, {"save", "100", "Extra"}).rc, 0);
+    ASSERT_NE(crcs(sim, 2), before[2]);
+    ASSERT_NE(crcs(sim, 3), before[3]);
+
+    // The difference shows against the package, by slot number.
+    const tsRun d = ctl(sim, {"diff", pkg + ":4", "SLOT:4"});
+    ASSERT_EQ(d.rc, 0) << d.err.toStdString();
+    EXPECT_TRUE(d.out.contains("FM Pilot")) << d.out.toStdString();
+    EXPECT_TRUE(d.out.contains("Tweaked"));
+
+    // Without --yes it asks; anything but yes restores nothing.
+    tsRun no = run({"--host", host(sim), "restore", pkg, "--slots", "3-4"}, {}, "n\n");
+    EXPECT_EQ(no.rc, 3);
+    EXPECT_NE(crcs(sim, 3), before[3]);
+
+    const tsRun r =
+        ctl(sim, {"restore", pkg, "--slots", "1-10", "--yes", "--backup-dir", path("auto")});
+    // Slots 1, 2, 6, 8 and 9 are factory locked: refused before anything is sent.
+    EXPECT_EQ(r.rc, 3);
+    EXPECT_TRUE(r.err.contains("1,2,6,8,9")) << r.err.toStdString();
+    EXPECT_NE(crcs(sim, 3), before[3]);
+
+    const tsRun ok =
+        ctl(sim, {"restore", pkg, "--slots", "3-5", "--yes", "--backup-dir", path("auto")});
+    ASSERT_EQ(ok.rc, 0) << ok.err.toStdString();
+    for (int slot = 0; slot < tsPresetSummary::NUM_SLOTS; ++slot) {
+        if (slot == 99)
+            continue;
+        EXPECT_EQ(crcs(sim, slot), before[size_t(slot)]) << "slot " << slot + 1;
+    }
+    EXPECT_STREQ(proc(sim).slot_summary(3).name, "Alternative Edge");
+
+    // The automatic backup holds what the restore overwrote: the tweaked slots.
+    const QStringList autos = QDir(path("auto")).entryList({"*.pkg"});
+    ASSERT_EQ(autos.size(), 1);
+    EXPECT_TRUE(autos[0].contains("before nightly"));
+    QVector<tcPresetBackup::tsEntry> saved;
+    QString why;
+    ASSERT_TRUE(tcPresetBackup::read(QDir(path("auto")).filePath(autos[0]), &saved,
+                                     tcPresetFile::default_key(), &why))
+        << why.toStdString();
+    ASSERT_EQ(saved.size(), 3);
+    EXPECT_STREQ(saved[1].summary.name, "Tweaked");
+}
+
+TEST_F(tcN8ctlTest, CsvIsThePresetViewExport) {
+    const int sim = start_sim();
+    const QString pkg = path("two.pkg");
+    ASSERT_EQ(ctl(sim, {"backup", pkg, "--slots", "3,5"}).rc, 0);
+    QVector<tcPresetBackup::tsEntry> entries;
+    QString why;
+    ASSERT_TRUE(tcPresetBackup::read(pkg, &entries, tcPresetFile::default_key(), &why));
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[1].slot, 4);
+    for (bool guru : {false, true}) {
+        QStringList args = {"csv", pkg + ":5"};
+        if (guru)
+            args << "--guru";
+        const tsRun r = run(args);
+        ASSERT_EQ(r.rc, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out.toUtf8(), tcPresetReport::csv(*entries[1].record, nullptr, guru));
+    }
+}
+
+TEST_F(tcN8ctlTest, HostListWithADeadHostExitsTwoAndStillReportsTheLiveOnes) {
+    const int a = start_sim();
+    const int b = start_sim();
+    // A port nobody listens on any more.
+    const int gone = start_sim();
+    const QString dead = host(gone);
+    m_sims[size_t(gone)]->stop();
+    ASSERT_EQ(ctl(b, {"save", "150", "Only On B"}).rc, 0);
+
+    const tsRun r =
+        run({"--timeout", "2", "--host", host(a), "--host", dead, "--host", host(b), "slots"});
+    EXPECT_EQ(r.rc, 2);
+    EXPECT_TRUE(r.err.contains(dead)) << r.err.toStdString();
+    const QStringList sections = r.out.split("== ");
+    ASSERT_EQ(sections.size(), 4) << r.out.toStdString();
+    EXPECT_TRUE(sections[1].startsWith(host(a)) && sections[1].contains("Rock Heavy"));
+    EXPECT_FALSE(sections[1].contains("Only On B"));
+    EXPECT_TRUE(sections[2].startsWith(dead) && !sections[2].contains("Rock Heavy"));
+    EXPECT_TRUE(sections[3].startsWith(host(b)) && sections[3].contains("Only On B"));
+
+    // JSON: one object per host with its own exit code.
+    const tsRun j =
+        run({"--timeout", "2", "--json", "--host", host(a), "--host", dead, "get", "FM Pilot"});
+    EXPECT_EQ(j.rc, 2);
+    const QJsonArray docs = QJsonDocument::fromJson(j.out.toUtf8()).array();
+    ASSERT_EQ(docs.size(), 2);
+    EXPECT_EQ(docs[0].toObject()["exit"].toInt(), 0);
+    EXPECT_EQ(docs[1].toObject()["exit"].toInt(), 2);
+
+    // A backup across hosts writes one verified package per host.
+    const tsRun bk = run({"--host", host(a), "--host", host(b), "backup", path("fleet.pkg")});
+    ASSERT_EQ(bk.rc, 0) << bk.err.toStdString();
+    for (int sim : {a, b}) {
+        const QString file =
+            path(QString("fleet-127.0.0.1_%1.pkg").arg(m_sims[size_t(sim)]->port()));
+        QVector<tcPresetBackup::tsEntry> entries;
+        QString why;
+        ASSERT_TRUE(tcPresetBackup::read(file, &entries, tcPresetFile::default_key(), &why))
+            << file.toStdString() << ": " << why.toStdString();
+        EXPECT_EQ(entries.last().slot == 149, sim == b);
+    }
+}
+
+TEST_F(tcN8ctlTest, WatchSeesAnEditMadeByASecondClient) {
+    const int sim = start_sim();
+    QProcess watch;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.remove("N8CTL_PASSWORD");
+    watch.setProcessEnvironment(e);
+    watch.start(N8CTL_BIN, {"--host", host(sim), "--json", "watch"});
+    ASSERT_TRUE(watch.waitForStarted());
+    // The watcher is on line once the processor has granted it and sent its reports.
+    ASSERT_TRUE(n8test::wait_until([&] { return proc(sim).granted_sessions() == 1; }, 10000));
+    ASSERT_EQ(ctl(sim, {"set", "FM Pilot=13 %"}).rc, 0);
+    QByteArray seen;
+    ASSERT_TRUE(n8test::wait_until(
+        [&] {
+            seen += watch.readAllStandardOutput();
+            return seen.contains("\"FM Pilot\"");
+        },
+        10000))
+        << seen.toStdString();
+    const QJsonObject line = QJsonDocument::fromJson(seen.split('\n').first()).object();
+    EXPECT_EQ(line["name"].toString(), "FM Pilot");
+    EXPECT_EQ(line["value"].toString(), "13.0 %");
+    ::kill(pid_t(watch.processId()), SIGINT);
+    ASSERT_TRUE(watch.waitForFinished(10000));
+    EXPECT_EQ(watch.exitCode(), 0);
+}
+
+TEST_F(tcN8ctlTest, LinkDroppedDuringABackupExitsTwoAndKeepsTheOldPackage) {
+    const int sim = start_sim();
+    const QString pkg = path("keep.pkg");
+    ASSERT_EQ(ctl(sim, {"backup", pkg, "--slots", "3"}).rc, 0);
+    const QByteArray old = n8test::read_file(pkg);
+    // Close each connection a little way into the grabs.
+    m_sims[0]->stop();
+    m_sims.clear();
+    tsSimOptions o = sim_test_options();
+    o.gui_peers = false;
+    o.drop_after = 60;
+    m_sims.push_back(std::make_unique<tcSimServer>(o));
+    ASSERT_EQ(m_sims.back()->start(), 0);
+    const tsRun r = ctl(0, {"backup", pkg});
+    EXPECT_EQ(r.rc, 2) << r.err.toStdString();
+    EXPECT_EQ(n8test::read_file(pkg), old);
+}
+
+} // namespace

@@ -1,0 +1,249 @@
+#include "tcCtlOptions.h"
+
+#include "tsPresetSummary.h"
+
+#include <QFile>
+#include <QTextStream>
+#include <algorithm>
+
+namespace {
+const QStringList COMMANDS = {"params", "get",     "set",  "slots", "take", "save",
+                              "backup", "restore", "diff", "csv",   "watch"};
+
+// Operand counts: (least, most); -1 is any number.
+void operand_range(const QString& cmd, int* least, int* most) {
+    *least = 0;
+    *most = 0;
+    if (cmd == "get" || cmd == "set") {
+        *least = 1;
+        *most = -1;
+    } else if (cmd == "take" || cmd == "backup" || cmd == "restore" || cmd == "csv") {
+        *least = *most = 1;
+    } else if (cmd == "save" || cmd == "diff") {
+        *least = *most = 2;
+    }
+}
+
+bool read_hosts_file(const QString& path, QStringList* hosts, QString* error) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        *error = QString("cannot read the host list %1").arg(path);
+        return false;
+    }
+    QTextStream in(&f);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().section('#', 0, 0).trimmed();
+        if (!line.isEmpty())
+            *hosts << line;
+    }
+    return true;
+}
+
+bool read_password_file(const QString& path, QString* password, QString* error) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QString("cannot read the password file %1").arg(path);
+        return false;
+    }
+    // The first line; the line end an editor adds is not part of the password.
+    QByteArray line = f.readLine(4096);
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    *password = QString::fromUtf8(line);
+    return true;
+}
+} // namespace
+
+bool ctl_parse_slots(const QString& text, QVector<int>* slot_list) {
+    slot_list->clear();
+    if (text.trimmed().isEmpty())
+        return false;
+    for (const QString& part : text.split(',')) {
+        const QString p = part.trimmed();
+        bool ok1 = false, ok2 = true;
+        int a = 0, b = 0;
+        if (p.contains('-')) {
+            a = p.section('-', 0, 0).trimmed().toInt(&ok1);
+            b = p.section('-', 1).trimmed().toInt(&ok2);
+        } else {
+            a = b = p.toInt(&ok1);
+        }
+        if (!ok1 || !ok2 || a < 1 || b > tsPresetSummary::NUM_SLOTS || a > b)
+            return false;
+        for (int n = a; n <= b; ++n)
+            *slot_list << n - 1;
+    }
+    std::sort(slot_list->begin(), slot_list->end());
+    slot_list->erase(std::unique(slot_list->begin(), slot_list->end()), slot_list->end());
+    return true;
+}
+
+bool ctl_multi_host(const QString& command) {
+    return command == "params" || command == "get" || command == "slots" || command == "backup" ||
+           command == "diff";
+}
+
+int ctl_parse(const QStringList& argv, tsCtlOptions* o, QString* error) {
+    QString password_file;
+    bool from_option = false;
+    for (int i = 0; i < argv.size(); ++i) {
+        const QString& a = argv[i];
+        auto value = [&](QString* out) {
+            if (i + 1 >= argv.size()) {
+                *error = a + " needs a value";
+                return false;
+            }
+            *out = argv[++i];
+            return true;
+        };
+        QString v;
+        if (a == "-h" || a == "--help")
+            return 1;
+        if (a == "--host") {
+            if (!value(&v))
+                return -1;
+            o->hosts << v;
+        } else if (a == "--hosts") {
+            if (!value(&v) || !read_hosts_file(v, &o->hosts, error))
+                return -1;
+        } else if (a == "--port") {
+            bool ok = false;
+            if (!value(&v))
+                return -1;
+            const int port = v.toInt(&ok);
+            if (!ok || port < 1 || port > 65535) {
+                *error = "--port needs a number from 1 to 65535";
+                return -1;
+            }
+            o->port = uint16_t(port);
+        } else if (a == "--password") {
+            if (!value(&o->password))
+                return -1;
+            from_option = true;
+        } else if (a == "--password-file") {
+            if (!value(&password_file))
+                return -1;
+        } else if (a == "--timeout") {
+            bool ok = false;
+            if (!value(&v))
+                return -1;
+            o->timeout_s = v.toInt(&ok);
+            if (!ok || o->timeout_s < 1 || o->timeout_s > 3600) {
+                *error = "--timeout needs seconds from 1 to 3600";
+                return -1;
+            }
+        } else if (a == "--json") {
+            o->json = true;
+        } else if (a == "--verbose") {
+            o->verbose = true;
+        } else if (a == "--raw") {
+            o->raw = true;
+        } else if (a == "--guru") {
+            o->guru = true;
+        } else if (a == "--yes") {
+            o->yes = true;
+        } else if (a == "--meters") {
+            *error = "watch --meters is not available in this version yet";
+            return -1;
+        } else if (a == "--backup-dir") {
+            if (!value(&o->backup_dir))
+                return -1;
+        } else if (a == "--slots") {
+            if (!value(&v))
+                return -1;
+            if (!ctl_parse_slots(v, &o->slot_list)) {
+                *error = QString("--slots needs slot numbers from 1 to 160 such as 1-9,12, not "
+                                 "\"%1\"")
+                             .arg(v);
+                return -1;
+            }
+            o->has_slots = true;
+        } else if (a.startsWith("--")) {
+            *error = "unknown option " + a;
+            return -1;
+        } else if (o->command.isEmpty()) {
+            if (!COMMANDS.contains(a)) {
+                *error = "unknown command " + a;
+                return -1;
+            }
+            o->command = a;
+        } else {
+            o->args << a;
+        }
+    }
+    if (o->command.isEmpty()) {
+        *error = "no command given";
+        return -1;
+    }
+    int least = 0, most = 0;
+    operand_range(o->command, &least, &most);
+    if (o->args.size() < least || (most >= 0 && o->args.size() > most)) {
+        *error = QString("%1: wrong number of operands (see --help)").arg(o->command);
+        return -1;
+    }
+    if (o->has_slots && o->command != "backup" && o->command != "restore") {
+        *error = "--slots goes with backup and restore only";
+        return -1;
+    }
+    if (o->hosts.isEmpty())
+        o->hosts << "127.0.0.1";
+    o->hosts.removeDuplicates();
+    if (o->hosts.size() > 1 && !ctl_multi_host(o->command)) {
+        *error = QString("%1 runs against one host only").arg(o->command);
+        return -1;
+    }
+    if (from_option && !password_file.isEmpty()) {
+        *error = "give --password or --password-file, not both";
+        return -1;
+    }
+    if (!password_file.isEmpty() && !read_password_file(password_file, &o->password, error))
+        return -1;
+    o->has_password = from_option || !password_file.isEmpty();
+    if (!o->has_password && qEnvironmentVariableIsSet("N8CTL_PASSWORD")) {
+        o->password = qEnvironmentVariable("N8CTL_PASSWORD");
+        o->has_password = true;
+    }
+    return 0;
+}
+
+QString ctl_help() {
+    return QStringLiteral(
+        "Usage: n8ctl [OPTIONS] COMMAND ...\n"
+        "The Solvane N8 processor from the command line.\n"
+        "\n"
+        "Options:\n"
+        "  --host ADDRESS[:PORT]  the processor (IPv4 address or host name; default 127.0.0.1);\n"
+        "                         repeat it for params, get, slots, backup and diff\n"
+        "  --hosts FILE           more hosts, one a line ('#' starts a comment)\n"
+        "  --port PORT            its TCP port (default 55907)\n"
+        "  --password TEXT        the access password (also --password-file FILE, or the\n"
+        "                         environment variable N8CTL_PASSWORD); never printed\n"
+        "  --timeout S            give up connecting after S seconds (default 10)\n"
+        "  --json                 one JSON document on standard output (one per line for watch)\n"
+        "  --verbose              the link's own messages on standard error\n"
+        "\n"
+        "Commands:\n"
+        "  params                          every preset and global parameter: id, name, type,\n"
+        "                                  range, current value text\n"
+        "  get NAME|ID ... [--raw]         current values (value text; --raw the stored number)\n"
+        "  set NAME|ID=VALUE ... [--raw]   write values, by value text as the screens show it\n"
+        "                                  (or a number in the parameter's unit), or --raw;\n"
+        "                                  all are checked before the first is sent\n"
+        "  slots                           the 160 slot summaries: number, name, lock, CRCs\n"
+        "  take SLOT                       recall a slot\n"
+        "  save SLOT NAME                  store the running settings (refused for a locked slot)\n"
+        "  backup FILE.pkg [--slots LIST]  every valid slot (or LIST, e.g. 1-9,12) into a preset\n"
+        "                                  package; with several hosts one package per host\n"
+        "  restore FILE.pkg [--slots LIST] [--yes] [--backup-dir DIR]\n"
+        "                                  push the package's presets back to their slots, after\n"
+        "                                  an automatic backup of the slots it overwrites\n"
+        "  diff A B                        compare two presets: a preset file, PKG:ENTRY,\n"
+        "                                  SLOT:N or live\n"
+        "  csv A [--guru]                  a preset as CSV, the preset view's export format\n"
+        "  watch                           print every value change as it arrives, until\n"
+        "                                  interrupted\n"
+        "\n"
+        "Exit codes: 0 done, 1 usage, 2 cannot connect or the link dropped, 3 refused (access,\n"
+        "locked or empty slot, out of range), 4 bad or unreadable file. Several hosts: the\n"
+        "worst code of all.\n");
+}
