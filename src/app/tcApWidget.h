@@ -158,7 +158,7 @@ public:
     // progress dialog (modal). 0 when the processor reported success. tcApWidgetFirmware.cpp.
     int firmware_download(const QString& path);
     // The download dialog while it runs, else null.
-    tcFileDownloader* downloader() const { return m_downloader; }
+    tcFileDownloader* downloader() const;
 
     // A device chosen in the devices dialog: off line if on line, select it and take its
     // address, back on line; save the choice and show the name.

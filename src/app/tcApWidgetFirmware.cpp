@@ -18,6 +18,10 @@ constexpr const char* UPDATE_TITLE = "Update Co-Processor";
 
 } // namespace
 
+tcFileDownloader* tcApWidget::downloader() const {
+    return m_downloader;
+}
+
 void tcApWidget::slot_swup_dlg() {
     if (!m_online || m_state != CONN_ONLINE) {
         touchy_information(this, UPDATE_TITLE,
@@ -92,10 +96,10 @@ int tcApWidget::firmware_download(const QString& path) {
     p.from_file = false;
     p.buffer = reinterpret_cast<const uint8_t*>(image.constData());
     p.size = image.size();
-    p.block_cb = [this](int block, int blocks, int length, const uint8_t* data) {
+    p.block_cb = [this](int block, int blocks, int length, const uint8_t* bytes) {
         if (!m_iface)
             return -1;
-        return m_iface->send_software_block(uint16_t(block), uint16_t(blocks), data, length);
+        return m_iface->send_software_block(uint16_t(block), uint16_t(blocks), bytes, length);
     };
     delete m_downloader.data();
     m_downloader = new tcFileDownloader(this, p);

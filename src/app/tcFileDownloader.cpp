@@ -95,20 +95,20 @@ void tcFileDownloader::send_next_block() {
     if (m_finished)
         return;
     const qint64 want = std::min<qint64>(m_p.block_size, m_size - m_offset);
-    QVector<uint8_t> data(int(std::max<qint64>(want, 0)));
+    QVector<uint8_t> bytes(int(std::max<qint64>(want, 0)));
     bool ok = want > 0;
     if (ok && m_p.from_file)
         ok = m_file.isOpen() && m_file.seek(m_offset) &&
-             m_file.read(reinterpret_cast<char*>(data.data()), want) == want;
+             m_file.read(reinterpret_cast<char*>(bytes.data()), want) == want;
     else if (ok)
-        std::copy(m_p.buffer + m_offset, m_p.buffer + m_offset + want, data.begin());
+        std::copy(m_p.buffer + m_offset, m_p.buffer + m_offset + want, bytes.begin());
     if (!ok) {
         handle_ack(0, 0, ST_ERROR, QStringLiteral("File read failed"));
         return;
     }
     m_offset += want;
     ++m_block;
-    if (m_p.block_cb && m_p.block_cb(m_block, m_blocks, int(want), data.constData()) < 0)
+    if (m_p.block_cb && m_p.block_cb(m_block, m_blocks, int(want), bytes.constData()) < 0)
         link_lost();
 }
 
@@ -141,17 +141,23 @@ void tcFileDownloader::handle_ack(int block, int total, int status, const QStrin
             emit sig_downloader_status(ST_FINISHED, text);
         break;
     case ST_MESSAGE:
-        m_last_message = text;
+        if (!m_error_pending)
+            m_last_message = text;
         emit sig_downloader_status(ST_MESSAGE, text);
         break;
     case ST_ERROR:
+        // The first error is the one to tell; a later one must not replace its words.
+        if (m_error_pending)
+            break;
+        m_error_pending = true;
         m_last_message = text;
         emit sig_downloader_status(ST_ERROR, text);
         break;
     case ST_PROGRESS:
         if (block == 1)
             ++m_pass;
-        m_last_message = text;
+        if (!m_error_pending)
+            m_last_message = text;
         emit sig_downloader_progress(block, total, m_pass);
         emit sig_downloader_status(ST_MESSAGE, text);
         break;
@@ -220,14 +226,16 @@ void tcFileDownloader::fail(const QString& text) {
 }
 
 void tcFileDownloader::slot_timer() {
-    if (m_finished)
+    if (m_finished || m_error_pending)
         return;
     if (m_flashing) {
         if (--m_flash_countdown <= 0) {
+            m_error_pending = true;
             m_last_message = m_p.flash_no_response_text;
             emit sig_downloader_status(ST_ERROR, m_last_message);
         }
     } else if (--m_ack_countdown <= 0) {
+        m_error_pending = true;
         m_last_message = m_p.no_response_text;
         emit sig_downloader_status(ST_ERROR, m_last_message);
     }

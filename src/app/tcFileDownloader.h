@@ -106,6 +106,7 @@ private:
     QString m_last_message;
     bool m_flashing = false;
     bool m_finished = false;
+    bool m_error_pending = false; // an error is on its way to the status slot
     bool m_succeeded = false;
     int m_ack_countdown = 0;
     int m_flash_countdown = 0;

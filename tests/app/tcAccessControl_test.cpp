@@ -237,8 +237,9 @@ TEST_F(AccessTest, ChangingAPassword) {
             EXPECT_TRUE(m_boxes.isEmpty()) << c.what;
         }
         // A successful change leaves the user with access.
-        if (c.after != c.before)
+        if (c.after != c.before) {
             EXPECT_FALSE(m_access->locked(1)) << c.what;
+        }
     }
     // Three wrong current passwords in a row: each refused, nothing written.
     m_globals[1] = crc("old");

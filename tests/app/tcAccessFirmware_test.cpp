@@ -206,7 +206,8 @@ TEST_F(AccessFirmwareTest, RefusedImagesAndFailedUpdatesSayWhy) {
     m_boxes.clear();
     EXPECT_EQ(w.firmware_download(write_image("TARVEN N8 UPGRADE\n", 4000)), -1);
     ASSERT_FALSE(m_boxes.isEmpty());
-    EXPECT_EQ(m_boxes.back(), "Download Error: Error: Flash buffer error at block 2");
+    EXPECT_EQ(m_boxes.back(), "Download Error: Error: Flash buffer error at block 2")
+        << m_boxes.join(" | ").toStdString();
     EXPECT_EQ(m_sim->processor().upgrades(), 0);
     EXPECT_EQ(w.conn_state(), tcApWidget::CONN_ONLINE);
 }
