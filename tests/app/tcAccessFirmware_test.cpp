@@ -45,6 +45,7 @@ protected:
         o.meters_over_tcp = true;
         o.meter_rate = 10;
         o.report_wait_ms = 50;
+        o.ping_ms = 1000;
         o.flash_ms = 300;
         o.flash_steps = 2;
         o.reboot_ms = 300;
