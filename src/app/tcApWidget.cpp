@@ -1,6 +1,7 @@
 #include "tcApWidget.h"
 
 #include "tcAPBench.h"
+#include "tcAccessControl.h"
 #include "tcActionLog.h"
 #include "tcAnalysis.h"
 #include "tcApIfaceN8.h"
@@ -13,6 +14,7 @@
 #include "tcDevicesDlg.h"
 #include "tcEditOptions.h"
 #include "tcEditUndo.h"
+#include "tcFileDownloader.h"
 #include "tcFilePathsDlg.h"
 #include "tcGSVmap.h"
 #include "tcGUIBenchObject.h"
@@ -413,6 +415,16 @@ tsScreenContext tcApWidget::screen_context() {
     };
     ctx.event_log = g->event_log();
     ctx.rds = g->rds();
+    ctx.access_check = [this](int cls, int mode) { return access_granted(cls, mode); };
+    ctx.class_locked = [](int cls) {
+        const tcAppGlobal* gg = app_global();
+        return gg && gg->access() && gg->access()->class_locked(cls);
+    };
+    ctx.has_password = [](int cls) {
+        const tcAppGlobal* gg = app_global();
+        return gg && gg->access() && gg->access()->has_password(cls);
+    };
+    ctx.security_action = [this](int action, int cls) { security_action(action, cls); };
     ctx.set_online_option = [](bool on) {
         if (tcAppGlobal* gg = app_global())
             gg->set_online(on);
@@ -654,6 +666,8 @@ void tcApWidget::delete_iface() {
     if (!m_iface)
         return;
     m_iface->set_preset_waits(nullptr);
+    if (m_downloader)
+        m_downloader->link_lost();
     // Queued signals of the old interface must not reach us once it is gone.
     disconnect(m_iface.get(), nullptr, this, nullptr);
     m_iface.reset();
@@ -744,6 +758,8 @@ void tcApWidget::slot_disconnect() {
     set_status(1, "Offline", m_online ? 1 : 0);
     set_state(CONN_OFFLINE);
     m_transfer->end_waits();
+    if (m_downloader)
+        m_downloader->link_lost();
     // No stale levels or lamps while off line.
     m_bench->bench_reset();
     emit sig_recv_version();
@@ -849,15 +865,9 @@ void tcApWidget::slot_crc_check() {
             set_status(3, QString::fromLatin1(name), modified ? 1 : 0);
         }
     }
-    // Access lifetimes: each runs out once.
-    if (g->proc_pswd_timer().enabled() && g->proc_pswd_timer().expired()) {
-        g->proc_pswd_timer().stop();
-        emit g->sig_proc_pswd_timeout();
-    }
-    if (g->outp_pswd_timer().enabled() && g->outp_pswd_timer().expired()) {
-        g->outp_pswd_timer().stop();
-        emit g->sig_outp_pswd_timeout();
-    }
+    // Access lifetimes: an unlock unused for the time-out is forgotten.
+    if (g->access())
+        g->access()->tick();
 }
 
 void tcApWidget::stop_timers() {
@@ -1071,10 +1081,6 @@ void tcApWidget::slot_setnic() {
     tcNetConfigDlg dlg(this, g->nic_address(), true, false, false);
     if (dlg.exec() == QDialog::Accepted)
         g->set_nic_from_address(dlg.chosen_address());
-}
-
-void tcApWidget::slot_swup_dlg() {
-    not_available("Update Co-Processor");
 }
 
 void tcApWidget::slot_do_lbn_left() {

@@ -35,6 +35,7 @@ class tcApIfaceN8;
 class tcControlGroupMain;
 class tcDeviceList;
 class tcEditUndo;
+class tcFileDownloader;
 class tcGUIBenchObject;
 class tcPresetTakeDlg;
 class CPresetsDlg;
@@ -147,6 +148,17 @@ public:
     CPresetsDlg* presets_dialog() const;
     // Makes summary the running preset's: status line, map announce.
     void set_current_summary(const tsPresetSummary& summary);
+
+    // The access check of the passwords (asks for one when the class is locked); grants when
+    // there are no application globals. tcApWidgetAccess.cpp.
+    bool access_granted(int cls, int mode);
+    // A button of the security screen (teSecurityAction) for a class.
+    void security_action(int action, int cls);
+    // Checks a firmware image, asks, backs up every preset slot and downloads it with the
+    // progress dialog (modal). 0 when the processor reported success. tcApWidgetFirmware.cpp.
+    int firmware_download(const QString& path);
+    // The download dialog while it runs, else null.
+    tcFileDownloader* downloader() const;
 
     // A device chosen in the devices dialog: off line if on line, select it and take its
     // address, back on line; save the choice and show the name.
@@ -308,6 +320,7 @@ private:
     tcEditUndo* m_undo = nullptr; // child object
     const tcLinkPeers* m_link_peers = nullptr;
     QPointer<tcLinkStatusDlg> m_link_dlg;
+    QPointer<tcFileDownloader> m_downloader;
     bool m_tcp_up = false;
     bool m_answered = false; // the processor answered on this connection
     bool m_refused = false;  // access was refused on this connection

@@ -108,7 +108,8 @@ tsPresetContext tcApWidget::preset_context() {
 
 void tcApWidget::slot_pset_save() {
     tcAppGlobal* g = app_global();
-    if (!m_online || m_state != CONN_ONLINE || !g)
+    if (!m_online || m_state != CONN_ONLINE || !g ||
+        !access_granted(ACCESS_PROCESSING, ACCESS_DIALOG))
         return;
     const int slot = propose_save_slot([g](int s) { return g->preset_summary(s); });
     if (slot < 0) {
@@ -123,7 +124,7 @@ void tcApWidget::slot_pset_save() {
 }
 
 void tcApWidget::slot_pset_take() {
-    if (!m_online || m_state != CONN_ONLINE)
+    if (!m_online || m_state != CONN_ONLINE || !access_granted(ACCESS_PROCESSING, ACCESS_DIALOG))
         return;
     // One take dialog at a time: a new one replaces the old.
     if (m_take_dlg)
@@ -134,6 +135,8 @@ void tcApWidget::slot_pset_take() {
 }
 
 void tcApWidget::slot_preset_dlg() {
+    if (!access_granted(ACCESS_PROCESSING, ACCESS_DIALOG))
+        return;
     if (m_presets_dlg) {
         m_presets_dlg->raise();
         m_presets_dlg->activateWindow();

@@ -1,5 +1,6 @@
 #include "tcAppGlobalTarven.h"
 
+#include "tcAccessControl.h"
 #include "tcApLogger.h"
 #include "tcGSVmap.h"
 #include "tcGlobals.h"
@@ -44,6 +45,7 @@ const tsSettingKey kProductKeys[] = {
     {SETTING_PRESETS_PACKAGES, "PRESETS", "packages", SETTING_TYPE_TEXT},
     {SETTING_SECURITY_SGMAP_KEY, "SECURITY", "sgmap_key", SETTING_TYPE_TEXT},
     {SETTING_SECURITY_PRESET_KEY, "SECURITY", "preset_key", SETTING_TYPE_TEXT},
+    {SETTING_SECURITY_SERVICE_SECRET, "SECURITY", "service_secret", SETTING_TYPE_TEXT},
     {SETTING_OPTIONS_ONAIR_GUARD, "OPTIONS", "ONAIR_GUARD", SETTING_TYPE_BOOL},
     {SETTING_OPTIONS_WHEEL_FOCUS_ONLY, "OPTIONS", "WHEEL_FOCUS_ONLY", SETTING_TYPE_BOOL},
 };
@@ -204,7 +206,50 @@ void tcAppGlobalTarven::create_shared_objects() {
     m_gsv_map = std::make_unique<tcGSVmap>(m_live.get(), m_globals.get());
     m_proc_pswd_timer.stop();
     m_outp_pswd_timer.stop();
+    create_access();
     create_gui_gui();
+}
+
+void tcAppGlobalTarven::create_access() {
+    tcAccessControl::tsHooks h;
+    h.stored = [this](int cls) {
+        const MAP_INT* m =
+            cls == tcAccessControl::OUTP ? m_globals->rmt_pw_out() : m_globals->rmt_pw_in();
+        return m ? m->get_value() : 0u;
+    };
+    // Only a connected processor can take a new password; written off line it would be lost.
+    h.store = [this](int cls, uint32_t value) {
+        if (!coproc_is_connected())
+            return -1;
+        return m_gsv_map->set_global_current(cls == tcAccessControl::OUTP
+                                                 ? tcAccessControl::GLOBAL_OUTP_PSWD
+                                                 : tcAccessControl::GLOBAL_PROC_PSWD,
+                                             value);
+    };
+    h.changed = [this](int cls) {
+        if (cls == tcAccessControl::OUTP)
+            emit sig_outp_pswd_changed();
+        else
+            emit sig_proc_pswd_changed();
+    };
+    h.timed_out = [this](int cls) {
+        if (cls == tcAccessControl::OUTP)
+            emit sig_outp_pswd_timeout();
+        else
+            emit sig_proc_pswd_timeout();
+    };
+    h.coproc_mac = [this] {
+        const std::array<uint8_t, MAC_LEN> mac = coproc_mac();
+        for (uint8_t b : mac) {
+            if (b)
+                return mac_text(mac);
+        }
+        return QString();
+    };
+    h.service_secret = [this] {
+        return read_setting(SETTING_SECURITY_SERVICE_SECRET, QString()).toString().toUtf8();
+    };
+    m_access = std::make_unique<tcAccessControl>(std::move(h), m_options.access_timeout_ms);
 }
 
 void tcAppGlobalTarven::create_gui_gui() {

@@ -14,6 +14,7 @@
 #include <memory>
 
 class GLOBALS;
+class tcAccessControl;
 class tcApLoggerClient;
 class tcGuiGuiIface;
 class tcRDSCntrlr;
@@ -45,6 +46,8 @@ enum teSettingId {
     // Keys of the enciphered files, as hexadecimal text; our built-in values by default.
     SETTING_SECURITY_SGMAP_KEY = 60,
     SETTING_SECURITY_PRESET_KEY = 61,
+    // The service secret of the password clear's security key; no built-in value.
+    SETTING_SECURITY_SERVICE_SECRET = 62,
     // Changes that go to air at once ask first (a studio bench may turn that off).
     SETTING_OPTIONS_ONAIR_GUARD = 70,
     // A wheel turns only the control that has the keyboard focus.
@@ -148,6 +151,8 @@ public:
     // Access-password lifetimes, polled by the main window's periodic timer.
     tcTimer& proc_pswd_timer() { return m_proc_pswd_timer; }
     tcTimer& outp_pswd_timer() { return m_outp_pswd_timer; }
+    // The access passwords' state, checks and dialogs (GUI thread).
+    tcAccessControl* access() const { return m_access.get(); }
 
     // ---- shared objects (created by init_settings, destroyed with the globals) ----
     tcLiveSettings* live_settings() const override { return m_live.get(); }
@@ -233,6 +238,7 @@ protected:
     void read_options();
     void create_shared_objects();
     void create_gui_gui();
+    void create_access();
 
     QString m_map_dir;
     QString m_pset_dir;
@@ -263,6 +269,7 @@ protected:
     std::unique_ptr<GLOBALS> m_globals;
     std::unique_ptr<tcLiveSettings> m_live;
     std::unique_ptr<tcGSVmap> m_gsv_map;
+    std::unique_ptr<tcAccessControl> m_access;
     std::unique_ptr<tcSgMaps> m_sg_maps;
     // Outlive the GUI-to-GUI interface, whose receive thread calls their setters.
     std::unique_ptr<tcHDSynchData> m_hdsynch;

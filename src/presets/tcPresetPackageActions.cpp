@@ -150,8 +150,25 @@ QString tcPresetPackageActions::backup_name(const QString& package_path, const Q
     return tcPresetBackup::backup_name(package_path, when);
 }
 
+bool tcPresetPackageActions::backup_all_slots(QWidget* parent, const QString& reason_path,
+                                              const QString& title, const QString& failed_lead) {
+    QVector<int> every;
+    for (int slot = 0; slot < tsPresetSummary::NUM_SLOTS; ++slot)
+        every << slot;
+    auto progress = make_progress(parent, title);
+    return backup_slots(parent, every, reason_path, progress.get(), title, failed_lead);
+}
+
 bool tcPresetPackageActions::backup_slots(QWidget* parent, const QVector<int>& which,
                                           const QString& package_path, QProgressDialog* progress) {
+    return backup_slots(parent, which, package_path, progress, INSTALL_FACTORY,
+                        "The presets the package would overwrite could not be backed up, so "
+                        "nothing was installed.");
+}
+
+bool tcPresetPackageActions::backup_slots(QWidget* parent, const QVector<int>& which,
+                                          const QString& package_path, QProgressDialog* progress,
+                                          const QString& title, const QString& failed_lead) {
     m_last_backup.clear();
     QVector<int> valid;
     for (int slot : which) {
@@ -161,10 +178,8 @@ bool tcPresetPackageActions::backup_slots(QWidget* parent, const QVector<int>& w
     if (valid.isEmpty())
         return true;
     auto fail = [&](const QString& why) {
-        touchy_warning(parent, INSTALL_FACTORY,
-                       "The presets the package would overwrite could not be backed up, so "
-                       "nothing was installed.\n\n" +
-                           why);
+        progress->close();
+        touchy_warning(parent, title, failed_lead + "\n\n" + why);
         return false;
     };
     const QString backups = QDir(pset_dir()).filePath(BACKUPS);

@@ -59,6 +59,13 @@ public:
     // installed.
     int autoload(QWidget* parent);
 
+    // Grabs every valid slot of the processor into a dated backup package under the presets
+    // folder's "Backups" (named after reason_path, e.g. a firmware image), with a progress
+    // dialog titled title. false, after failed_lead and the reason in a box titled title, when
+    // any step fails. No valid slot: true and no backup. last_backup() names the package.
+    bool backup_all_slots(QWidget* parent, const QString& reason_path, const QString& title,
+                          const QString& failed_lead);
+
     QString pset_dir() const;
     // "2026-12-15 0815 before <package>" for a backup taken now.
     static QString backup_name(const QString& package_path, const QDateTime& when);
@@ -68,6 +75,9 @@ private:
     // fails. No valid slot: true and no backup.
     bool backup_slots(QWidget* parent, const QVector<int>& which, const QString& package_path,
                       class QProgressDialog* progress);
+    bool backup_slots(QWidget* parent, const QVector<int>& which, const QString& package_path,
+                      class QProgressDialog* progress, const QString& title,
+                      const QString& failed_lead);
     void log(tePresetLogEvent e, const QString& a, const QString& b = QString()) const;
 
     tsPresetContext m_ctx;

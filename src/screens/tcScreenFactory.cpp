@@ -13,6 +13,7 @@
 #include "tcControlGroupSystem.h"
 #include "tcGuiScreenLOG.h"
 #include "tcGuiScreenRDS.h"
+#include "tcGuiScreenSECURITY.h"
 #include "tcScreenSwitcher.h"
 
 #include <memory>
@@ -48,6 +49,10 @@ std::vector<tcGUIBenchObject*> create_screens(tcAP3Bench& bench, const tsScreenC
     add(new tcControlGroupFMClip(bench, ctx), tcControlGroupFMClip::SCREEN_NUMBER);
     add(new tcControlGroupMpx(bench, ctx), tcControlGroupMpx::SCREEN_NUMBER);
     add(new tcControlGroupSystem(bench, ctx), tcControlGroupSystem::SCREEN_NUMBER);
+    // Shown and hidden with System; the bench's screen 2 stays System.
+    auto* security = new tcGuiScreenSECURITY(bench, ctx);
+    add(security, 0);
+    switcher->add(tcControlGroupSystem::SCREEN_NUMBER, security);
     auto* meters = new tcControlGroupMeters(bench, ctx);
     add(meters, 0);
     // A skin with the RDS log list gets the form of the RDS screen that shows the log.

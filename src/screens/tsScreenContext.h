@@ -18,6 +18,7 @@ class tcSgMaps;
 // Access classes and modes of the access check.
 enum teAccessClass { ACCESS_NONE = 0, ACCESS_PROCESSING = 1, ACCESS_OUTPUT = 2, ACCESS_EITHER = 3 };
 enum teAccessMode { ACCESS_SCREEN = 0, ACCESS_DIALOG = 1, ACCESS_DIALOG_READONLY = 2 };
+enum teSecurityAction { SECURITY_LOCK = 1, SECURITY_CHANGE = 2, SECURITY_CLEAR = 3 };
 
 struct tsScreenContext {
     // The value door for every parameter (not owned; outlives the screens).
@@ -60,6 +61,11 @@ struct tsScreenContext {
     std::function<bool(tsReceiverStatus& out)> receiver_status;
     // Starts a recording of the receiver audio (empty: not available yet).
     std::function<void(int seconds)> record_receiver;
+
+    // --- Security screen (empty: the class has no password, the buttons do nothing) -------
+    std::function<bool(int cls)> has_password;
+    // The lock/unlock, change and clear buttons (teSecurityAction) of a class.
+    std::function<void(int action, int cls)> security_action;
 
     bool access(int cls, int mode) const { return !access_check || access_check(cls, mode); }
     bool locked(int cls) const { return class_locked && class_locked(cls); }

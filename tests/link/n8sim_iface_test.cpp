@@ -391,6 +391,9 @@ TEST_F(N8SimWithIface, AFirmwareImageIsAcknowledgedToTheEnd) {
     std::vector<uint8_t> image(5 * 1024 + 300);
     for (size_t i = 0; i < image.size(); i++)
         image[i] = uint8_t(i ^ (i >> 8));
+    // The processor writes only an image with its header.
+    const char header[] = "TARVEN N8 UPGRADE\nENDHEADER\n";
+    std::copy(header, header + sizeof header - 1, image.begin());
     const uint16_t blocks = uint16_t((image.size() + 1023) / 1024);
     // As the downloader does: the next block goes when the current one is acknowledged.
     for (uint16_t b = 1; b <= blocks; b++) {

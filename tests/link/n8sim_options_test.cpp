@@ -54,6 +54,8 @@ TEST(N8SimOptions, ParsesEveryOptionInBothForms) {
         {{"--stall-mid-frame"}, [](const tsSimOptions& o) { return o.stall_mid_frame == 0; }},
         {{"--stall-mid-frame=4"}, [](const tsSimOptions& o) { return o.stall_mid_frame == 4; }},
         {{"--firmware-fail"}, [](const tsSimOptions& o) { return o.firmware_fail; }},
+        {{"--firmware-fail-block", "2", "--reboot-ms", "0"},
+         [](const tsSimOptions& o) { return o.firmware_fail_block == 2 && o.reboot_ms == 0; }},
         {{"--burst", "incorrect:500"},
          [](const tsSimOptions& o) {
              return o.burst_kind == tsSimOptions::BURST_INCORRECT && o.burst_count == 500;
@@ -103,6 +105,7 @@ TEST(N8SimOptions, RefusesWhatItCannotUse) {
         {"--burst"},
         {"--nic", "eth0"},
         {"--g2g-port", "0"},
+        {"--firmware-fail-block", "0"},
         {"--no-gui-peers=1"},
         {"--frobnicate"},
         {"55907"},
@@ -132,6 +135,8 @@ TEST(N8SimOptions, HelpDocumentsEveryOption) {
                             "--silent",
                             "--stall-mid-frame",
                             "--firmware-fail",
+                            "--firmware-fail-block",
+                            "--reboot-ms",
                             "--burst",
                             "--max-clients",
                             "--seed",

@@ -301,10 +301,13 @@ TEST_F(N8SimSession, FirmwareBlocksAreAcknowledgedThenFlashedToTheEnd) {
         bool fail;
         uint16_t final_status;
     };
-    // 2049 bytes: two full blocks and one of a single byte.
+    // 2049 bytes: two full blocks and one of a single byte, behind the header a processor
+    // looks for.
     std::vector<uint8_t> image(2049);
     for (size_t i = 0; i < image.size(); i++)
         image[i] = uint8_t(i * 7 + 3);
+    const char header[] = "TARVEN N8 UPGRADE\nAPVER:3.2.7\nENDHEADER\n";
+    std::copy(header, header + sizeof header - 1, image.begin());
     for (const tsCase tc : {tsCase{false, 1}, tsCase{true, 3}}) {
         m_options.firmware_fail = tc.fail;
         start();
@@ -339,6 +342,45 @@ TEST_F(N8SimSession, FirmwareBlocksAreAcknowledgedThenFlashedToTheEnd) {
             std::snprintf(crc, sizeof crc, "%08X", tcCrc32::calc(image.data(), image.size()));
             EXPECT_NE(std::string(last.text).find(crc), std::string::npos) << last.text;
         }
+        m_sim->stop();
+    }
+}
+
+// What the processor refuses is refused as soon as the last block is in, without a flash phase
+// or a restart: an image of another kind, a damaged one, and a block the option names.
+TEST_F(N8SimSession, FirmwareImagesItDoesNotWriteAreRefused) {
+    struct tsCase {
+        const char* what;
+        std::string image;
+        int fail_block;
+        uint16_t refused_block;
+        const char* text;
+    };
+    const std::string body(1500, 'x');
+    const tsCase cases[] = {
+        {"no header", std::string(1500, 'x'), 0, 2, "Not a SolvaneN8 image"},
+        {"wrong crc", "TARVEN N8 UPGRADE\nCRC:00000000\nENDHEADER\n" + body, 0, 2,
+         "Image CRC mismatch"},
+        {"failing block", "TARVEN N8 UPGRADE\nENDHEADER\n" + body, 2, 2,
+         "Flash buffer error at block 2"},
+    };
+    for (const tsCase& tc : cases) {
+        m_options.firmware_fail_block = tc.fail_block;
+        start();
+        auto a = session();
+        const auto* data = reinterpret_cast<const uint8_t*>(tc.image.data());
+        a->send_built(build_software_block, uint16_t(1), uint16_t(2), data, 1024);
+        ASSERT_TRUE(a->wait_count(MSG_SOFTWARE_ACK, 1)) << tc.what;
+        a->send_built(build_software_block, uint16_t(2), uint16_t(2), data + 1024,
+                      int(tc.image.size()) - 1024);
+        ASSERT_TRUE(a->wait([&] {
+            const tsGenericMsg* m = a->last(MSG_SOFTWARE_ACK);
+            return m && parse_software_ack(*m).status == 3;
+        })) << tc.what;
+        const tsSoftwareAckMsg last = parse_software_ack(*a->last(MSG_SOFTWARE_ACK));
+        EXPECT_EQ(last.block, tc.refused_block) << tc.what;
+        EXPECT_STREQ(last.text, tc.text) << tc.what;
+        EXPECT_EQ(proc().upgrades(), 0) << tc.what;
         m_sim->stop();
     }
 }

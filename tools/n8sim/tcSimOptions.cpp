@@ -33,6 +33,9 @@ const tsNumberOption k_numbers[] = {
     {"--drop-after", 0, 1000000, [](tsSimOptions& o, long v) { o.drop_after = int(v); }},
     {"--ping-ms", 100, 60000, [](tsSimOptions& o, long v) { o.ping_ms = int(v); }},
     {"--flash-ms", 0, 600000, [](tsSimOptions& o, long v) { o.flash_ms = int(v); }},
+    {"--firmware-fail-block", 1, 65535,
+     [](tsSimOptions& o, long v) { o.firmware_fail_block = int(v); }},
+    {"--reboot-ms", 0, 600000, [](tsSimOptions& o, long v) { o.reboot_ms = int(v); }},
     {"--max-clients", 1, 64, [](tsSimOptions& o, long v) { o.max_clients = int(v); }},
     {"--g2g-port", 1, 65535, [](tsSimOptions& o, long v) { o.g2g_port = uint16_t(v); }},
     {"--locator-port", 1, 65535, [](tsSimOptions& o, long v) { o.locator_port = uint16_t(v); }},
@@ -301,6 +304,11 @@ std::string sim_help_text() {
            "  --stall-mid-frame[=N] send N whole frames (default 0), then the first half of\n"
            "                        the next one, then nothing more on that connection\n"
            "  --firmware-fail       end every firmware upgrade with an error (status 3)\n"
+           "  --firmware-fail-block N\n"
+           "                        refuse block N of every firmware upgrade (status 3)\n"
+           "  --reboot-ms N         after an upgrade, drop every client and refuse new ones\n"
+           "                        for N ms, then come back with the image's versions\n"
+           "                        (default 3000)\n"
            "  --test-tone           start with the test tone on air (global \"FM TEST \")\n"
            "  --burst KIND:N        flood: send N replies of a kind where one is normal;\n"
            "                        KIND incorrect (incorrect device) or refused (access\n"

@@ -42,11 +42,13 @@ struct tsSimOptions {
     int meter_ack_wait_ms = 2000; // meters frames over TCP: longest wait for an ack
 
     // ---- faults for tests ----
-    int drop_after = -1;        // close each connection after this many frames sent
-    bool silent = false;        // accept and read, never send anything
-    int stall_mid_frame = -1;   // send this many frames whole, then half of the next, then stop
-    bool firmware_fail = false; // end every upgrade with status 3
-    bool test_tone = false;     // start with the test tone ("FM TEST ") on air
+    int drop_after = -1;         // close each connection after this many frames sent
+    bool silent = false;         // accept and read, never send anything
+    int stall_mid_frame = -1;    // send this many frames whole, then half of the next, then stop
+    bool firmware_fail = false;  // end every upgrade with status 3
+    int firmware_fail_block = 0; // refuse this block of every upgrade with status 3 (0: none)
+    int reboot_ms = 3000;        // after an upgrade: away this long, then back with its version
+    bool test_tone = false;      // start with the test tone ("FM TEST ") on air
     // A processor that floods: the reply of one kind sent burst_count times in a row, where
     // one is normal (incorrect device or access refused for the open-interface request,
     // netinfo among the reports).

@@ -1,6 +1,7 @@
 #include "tcSimProcessor.h"
 
 #include "tcCrc32.h"
+#include "tcFirmwareImage.h"
 #include "tcMeterRecv.h"
 #include "tcParamTable.h"
 #include "tcPrintHooks.h"
@@ -120,8 +121,12 @@ tsGuiClient front_panel(int kind) {
 
 tcSimProcessor::tcSimProcessor(const tsSimOptions& options, tcOutput* output)
     : m_opt(options), m_out(output), m_programme(options.seed) {
+    // The access password is the processing control password (global 0x0400); a client that
+    // changes or clears the globals changes what the next login needs.
     if (m_opt.has_access_password)
-        m_password_crc = tcCrc32::calc(m_opt.access_password.data(), m_opt.access_password.size());
+        m_globals.set(GLOBAL_PROC_PSWD,
+                      tcCrc32::calc(m_opt.access_password.data(), m_opt.access_password.size()),
+                      SRC_QUIET);
     make_mac(m_mac, m_opt.port);
     m_slots = sim_factory_slots();
     // The box starts on the first factory preset.
@@ -324,7 +329,7 @@ void tcSimProcessor::on_open_iface(tsSession& s, const tsGenericMsg& msg) {
         send(s, m_msg, n);
         return;
     }
-    if (m_opt.has_access_password && s.state != ST_GRANTED) {
+    if (login_required() && s.state != ST_GRANTED) {
         log("client %d: identified; access refused until the password is given", s.id);
         s.state = ST_WAIT_ACCESS;
         const int n = build_access_reply(m_msg, ACCESS_REFUSED);
@@ -339,9 +344,21 @@ void tcSimProcessor::on_open_iface(tsSession& s, const tsGenericMsg& msg) {
     s.reports_at = m_now + uint32_t(m_opt.report_wait_ms);
 }
 
+bool tcSimProcessor::login_required() const {
+    return m_globals.int_value(GLOBAL_PROC_PSWD) != 0 || m_globals.int_value(GLOBAL_OUTP_PSWD) != 0;
+}
+
+bool tcSimProcessor::login_accepts(uint32_t password) const {
+    if (!login_required())
+        return true;
+    const uint32_t proc = m_globals.int_value(GLOBAL_PROC_PSWD);
+    const uint32_t outp = m_globals.int_value(GLOBAL_OUTP_PSWD);
+    return (proc != 0 && password == proc) || (outp != 0 && password == outp);
+}
+
 void tcSimProcessor::on_access(tsSession& s, const tsGenericMsg& msg) {
     const uint32_t password = parse_access_request(msg);
-    const bool ok = !m_opt.has_access_password || password == m_password_crc;
+    const bool ok = login_accepts(password);
     const int n = build_access_reply(m_msg, ok ? ACCESS_GRANTED : ACCESS_REFUSED);
     send(s, m_msg, n);
     if (!ok) {
@@ -384,6 +401,13 @@ void tcSimProcessor::on_globals(tsSession& s, const tsGenericMsg& msg) {
     }
     if (changed.empty())
         return;
+    for (uint16_t id : changed) {
+        // Never the values: they are the passwords on the wire.
+        if (id == GLOBAL_PROC_PSWD || id == GLOBAL_OUTP_PSWD)
+            log("client %d: %s control password %s", s.id,
+                id == GLOBAL_PROC_PSWD ? "processing" : "output",
+                m_globals.int_value(id) ? "changed" : "cleared");
+    }
     build_globals_frames(m_msg, m_globals, changed,
                          [&](tsGenericMsg& f, int n) { send_granted(f, n, s.id); });
 }
@@ -619,6 +643,7 @@ void tcSimProcessor::on_software_block(tsSession& s, const tsGenericMsg& msg) {
         s.fw_next = 1;
         s.fw_bytes = 0;
         s.fw_crc = 0;
+        s.fw_image.clear();
         log("client %d: firmware upgrade, %d blocks", s.id, b.blocks);
     }
     char text[64];
@@ -629,13 +654,50 @@ void tcSimProcessor::on_software_block(tsSession& s, const tsGenericMsg& msg) {
         send_software_ack(s, b.block, b.blocks, 3, text);
         return;
     }
+    if (m_opt.firmware_fail_block > 0 && b.block == m_opt.firmware_fail_block) {
+        std::snprintf(text, sizeof text, "Flash buffer error at block %u", b.block);
+        log("client %d: firmware block %u refused (as asked)", s.id, b.block);
+        s.fw_next = 0;
+        send_software_ack(s, b.block, b.blocks, 3, text);
+        return;
+    }
     s.fw_crc = tcCrc32::calc(b.data, b.length, s.fw_crc);
     s.fw_bytes += b.length;
+    s.fw_image.insert(s.fw_image.end(), b.data, b.data + b.length);
     s.fw_next++;
     std::snprintf(text, sizeof text, "Block %u of %u received", b.block, b.blocks);
     send_software_ack(s, b.block, b.blocks, 0, text);
     if (b.block == b.blocks) {
-        // The image is complete: the flash-writing phase reports its progress, then the end.
+        // A processor writes only an image it recognises, whole and undamaged.
+        tsFirmwareHeader h;
+        const QByteArray image(reinterpret_cast<const char*>(s.fw_image.data()),
+                               int(s.fw_image.size()));
+        const tsFirmwareHeader::teResult rc = tsFirmwareHeader::parse(image, &h);
+        s.fw_image.clear();
+        s.fw_next = 0;
+        if (rc != tsFirmwareHeader::IMAGE_OK) {
+            std::snprintf(text, sizeof text, "%s",
+                          rc == tsFirmwareHeader::IMAGE_BAD_CRC ? "Image CRC mismatch"
+                                                                : "Not a SolvaneN8 image");
+            log("client %d: firmware image refused: %s", s.id, text);
+            send_software_ack(s, b.block, b.blocks, 3, text);
+            return;
+        }
+        m_next_software = m_software;
+        int major = 0, minor = 0, build = 0;
+        if (std::sscanf(h.apver.trimmed().toLatin1().constData(), "%d.%d.%d", &major, &minor,
+                        &build) == 3) {
+            m_next_software.major = uint16_t(major);
+            m_next_software.minor = uint16_t(minor);
+            m_next_software.build = uint16_t(build);
+        }
+        if (h.dspver != QLatin1String("???"))
+            m_next_software.dsp = "DSP: " + h.dspver.trimmed().toStdString();
+        if (h.mcsver != QLatin1String("???"))
+            m_next_software.fpga = "FPGA: " + h.mcsver.trimmed().toStdString();
+        if (h.build != QLatin1String("???"))
+            m_next_software.built = "Built: " + h.build.trimmed().toStdString();
+        // The flash-writing phase reports its progress, then the end.
         s.flashing = true;
         s.flash_step = 0;
         s.flash_at = m_now + uint32_t(m_opt.flash_ms / (m_opt.flash_steps + 1));
@@ -668,6 +730,33 @@ void tcSimProcessor::flash_step(tsSession& s) {
                   s.fw_bytes, unsigned(n), s.fw_crc);
     log("client %d: %s", s.id, text);
     send_software_ack(s, n, n, 1, text);
+    // The new software runs after a restart: the last words go out, then every link drops.
+    m_upgrades++;
+    m_drop_due = true;
+    m_drop_at = m_now + 200;
+}
+
+void tcSimProcessor::restart(uint32_t now) {
+    m_drop_due = false;
+    log("restarting with the new software (away %d ms)", m_opt.reboot_ms);
+    for (auto& [id, s] : m_sessions) {
+        s.flashing = false;
+        s.fw_next = 0;
+        m_out->drop_client(id);
+    }
+    m_software = m_next_software;
+    m_away = true;
+    m_back_at = now + uint32_t(m_opt.reboot_ms);
+}
+
+bool tcSimProcessor::rebooting() const {
+    tcMutexLocker hold(m_lock);
+    return m_away && int32_t(m_back_at - m_now) > 0;
+}
+
+int tcSimProcessor::upgrades() const {
+    tcMutexLocker hold(m_lock);
+    return m_upgrades;
 }
 
 void tcSimProcessor::send_software_ack(tsSession& s, uint16_t block, uint16_t count,
@@ -695,13 +784,13 @@ void tcSimProcessor::send_granted(const tsGenericMsg& msg, int length, int excep
 
 void tcSimProcessor::send_version(tsSession& s) {
     tsVersionInfo v;
-    v.major = 3;
-    v.minor = 1;
-    v.build = 42;
+    v.major = m_software.major;
+    v.minor = m_software.minor;
+    v.build = m_software.build;
     // The texts carry their kind as a prefix, as the System screen reads them.
-    std::snprintf(v.text[0], sizeof v.text[0], "%s", "Built: Mar 14 2024 10:22:05");
-    std::snprintf(v.text[1], sizeof v.text[1], "%s", "DSP: 5.07.118");
-    std::snprintf(v.text[2], sizeof v.text[2], "%s", "FPGA: 2.11.4");
+    std::snprintf(v.text[0], sizeof v.text[0], "%s", m_software.built.c_str());
+    std::snprintf(v.text[1], sizeof v.text[1], "%s", m_software.dsp.c_str());
+    std::snprintf(v.text[2], sizeof v.text[2], "%s", m_software.fpga.c_str());
     v.boot_u32 = 0x00A3F2;
     v.boot_major = 1;
     v.boot_minor = 4;
@@ -820,6 +909,16 @@ int tcSimProcessor::tick(uint32_t now_ms) {
             flash_step(s);
         if (s.flashing)
             wait = std::min(wait, until(now_ms, s.flash_at));
+    }
+    if (m_drop_due) {
+        if (due(now_ms, m_drop_at))
+            restart(now_ms);
+        else
+            wait = std::min(wait, until(now_ms, m_drop_at));
+    }
+    if (m_away && due(now_ms, m_back_at)) {
+        m_away = false;
+        log("back after the restart");
     }
     send_meters(now_ms);
     if (m_meter_clock)

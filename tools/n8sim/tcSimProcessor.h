@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class tcSimProcessor {
@@ -38,9 +39,13 @@ public:
         virtual void send_frame(int client, const tcIddApGui::tsGenericMsg& msg, int length) = 0;
         // One meter message for the client's host (UDP to the meter port).
         virtual void send_meter_datagram(int client, const uint8_t* msg, int length) = 0;
+        // Closes a client's connection once what is queued for it has gone out.
+        virtual void drop_client(int client) { (void)client; }
     };
 
     static constexpr int MAX_EVENTS = 1000; // what the application's scheduler holds
+    static constexpr uint16_t GLOBAL_PROC_PSWD = 0x0400;
+    static constexpr uint16_t GLOBAL_OUTP_PSWD = 0x0401;
 
     tcSimProcessor(const tsSimOptions& options, tcOutput* output);
     ~tcSimProcessor();
@@ -68,6 +73,10 @@ public:
     tsSimClockFields clock_fields() const;
     // Connections that passed identification (and access, when a password is set).
     int granted_sessions() const;
+    // Restarting after a firmware upgrade: no connection is taken until it is back.
+    bool rebooting() const;
+    // Upgrades completed since start (each followed by a restart).
+    int upgrades() const;
     const uint8_t* mac() const { return m_mac; }
 
 private:
@@ -105,6 +114,7 @@ private:
         int fw_next = 0; // 0: none in progress
         uint32_t fw_bytes = 0;
         uint32_t fw_crc = 0;
+        std::vector<uint8_t> fw_image; // the blocks so far, for the header check
         bool flashing = false;
         int flash_step = 0;
         uint32_t flash_at = 0;
@@ -152,8 +162,12 @@ private:
                            const char* text);
     void send_meters(uint32_t now);
     void flash_step(tsSession& s);
+    void restart(uint32_t now);
 
     // Helpers (lock held).
+    // A login needs a password while either access password is set; either one opens it.
+    bool login_required() const;
+    bool login_accepts(uint32_t password) const;
     bool slot_protected(int slot) const;
     void live_changed();
     tsSimClockFields clock_now(uint32_t now) const;
@@ -162,7 +176,6 @@ private:
 
     const tsSimOptions m_opt;
     tcOutput* m_out;
-    uint32_t m_password_crc = 0;
     uint8_t m_mac[6] = {};
 
     mutable tcMutex m_lock; // guards everything below
@@ -175,6 +188,21 @@ private:
     tsPresetSummary m_current;
     std::vector<tcApMessages::tsEventEntry> m_events;
     tsClock m_clock;
+    // The software running: what the version reply says; an upgrade replaces it at restart.
+    struct tsSoftware {
+        uint16_t major = 3, minor = 1, build = 42;
+        std::string built = "Built: Mar 14 2024 10:22:05";
+        std::string dsp = "DSP: 5.07.118";
+        std::string fpga = "FPGA: 2.11.4";
+    };
+    tsSoftware m_software;
+    tsSoftware m_next_software; // what the image just flashed holds
+    int m_upgrades = 0;
+    // The restart: connections drop at m_drop_at, none are taken until m_back_at.
+    bool m_drop_due = false;
+    uint32_t m_drop_at = 0;
+    bool m_away = false;
+    uint32_t m_back_at = 0;
     tcSimProgramme m_programme;
     bool m_meter_clock = false;
     uint32_t m_next_meter = 0;

@@ -208,9 +208,12 @@ void tcSimServer::accept_clients() {
         const uint32_t addr = ntohl(sa.sin_addr.s_addr);
         const uint16_t port = ntohs(sa.sin_port);
         m_accepted.fetch_add(1);
-        if (int(m_clients.size()) >= m_opt.max_clients || m_opt.drop_after == 0) {
+        const bool away = m_processor.rebooting();
+        if (int(m_clients.size()) >= m_opt.max_clients || m_opt.drop_after == 0 || away) {
             log("connection from %s closed at once (%s)", addr_text(addr, port).c_str(),
-                m_opt.drop_after == 0 ? "--drop-after 0" : "too many clients");
+                away                    ? "restarting"
+                : m_opt.drop_after == 0 ? "--drop-after 0"
+                                        : "too many clients");
             ::close(fd);
             continue;
         }
@@ -320,6 +323,12 @@ void tcSimServer::send_frame(int client, const tsGenericMsg& msg, int length) {
         c.closing = true;
         log("client %d: dropped after the frames asked for", client);
     }
+}
+
+void tcSimServer::drop_client(int client) {
+    const auto it = m_clients.find(client);
+    if (it != m_clients.end())
+        it->second->closing = true;
 }
 
 void tcSimServer::send_meter_datagram(int client, const uint8_t* msg, int length) {

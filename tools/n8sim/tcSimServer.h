@@ -86,6 +86,7 @@ private:
     // tcOutput (service thread, processor lock held): queue only, never close here.
     void send_frame(int client, const tcIddApGui::tsGenericMsg& msg, int length) override;
     void send_meter_datagram(int client, const uint8_t* msg, int length) override;
+    void drop_client(int client) override;
 
     void loop();
     void accept_clients();
