@@ -40,6 +40,6 @@ check_layout "$root/usr"
 check_runs_from_share "$root/usr" "$work" "$build"
 
 if command -v lintian > /dev/null; then
-    lintian --fail-on error --no-tag-display-limit "$deb" || fail "lintian found errors"
+    lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian found errors"
 fi
 echo "Debian package $(basename "$deb"): OK"
