@@ -2,6 +2,7 @@
 # The two commands of this project:
 #   ./go run    install what is missing, build, start the simulator and the Remote App
 #   ./go test   install what is missing, build, run every test
+#   ./go deb    install what is missing, build, make the Debian package in the build folder
 # Options by environment: CI=true (warnings are errors), JOBS (default 2), BUILD_DIR.
 set -euo pipefail
 
@@ -18,10 +19,11 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format
     fonts-lato fontconfig
+    dpkg-dev lintian desktop-file-utils appstream
 )
 
 usage() {
-    echo "usage: ./go run | ./go test" >&2
+    echo "usage: ./go run | ./go test | ./go deb" >&2
     exit 2
 }
 
@@ -88,6 +90,11 @@ test)
     (cd "$BUILD_DIR" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$JOBS")
     build_fuzz
     (cd "$FUZZ_DIR" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$JOBS")
+    ;;
+deb)
+    install_packages
+    build_main
+    (cd "$BUILD_DIR" && cpack -G DEB)
     ;;
 *)
     usage

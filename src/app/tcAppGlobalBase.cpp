@@ -1,5 +1,6 @@
 #include "tcAppGlobalBase.h"
 
+#include "tcAppPaths.h"
 #include "tcXmlIni.h"
 
 #include <QCoreApplication>
@@ -136,8 +137,7 @@ bool tcAppGlobalBase::make_folder(const QString& path) {
 
 void tcAppGlobalBase::create_folder_paths() {
     const QString program = m_args.isEmpty() ? QString() : m_args.first();
-    QString app_dir =
-        program.isEmpty() ? QDir::currentPath() : QFileInfo(program).absoluteDir().absolutePath();
+    const QString app_dir = tcAppPaths::program_dir(program);
     // "Personal": the Documents folder when the desktop has one, else the home folder.
     QString personal = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (personal.isEmpty() || !QFileInfo(personal).isDir())

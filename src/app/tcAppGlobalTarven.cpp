@@ -2,6 +2,7 @@
 
 #include "tcAccessControl.h"
 #include "tcApLogger.h"
+#include "tcAppPaths.h"
 #include "tcGSVmap.h"
 #include "tcGlobals.h"
 #include "tcGuiGuiIface.h"
@@ -137,12 +138,13 @@ void tcAppGlobalTarven::create_product_folders() {
     m_map_dir = QDir(m_folders.dat_dir).filePath("maps");
     m_pset_dir = QDir(m_folders.dat_dir).filePath("presets");
     m_fav_dir = QDir(m_pset_dir).filePath("favorites");
-    m_skin_dir = QDir(m_folders.app_dir).filePath("gp_skins");
+    // Beside the program in a build tree, under share/ once installed.
+    m_skin_dir = QDir(tcAppPaths::data_dir(m_folders.app_dir)).filePath("gp_skins");
     m_vstyle_dir = QDir(m_folders.dat_dir).filePath("vstyle");
     for (const QString* dir : {&m_map_dir, &m_pset_dir, &m_fav_dir, &m_vstyle_dir})
         make_folder(*dir);
-    // The skin folder sits beside the program, which may be read-only once installed:
-    // a missing skin folder only means that the built-in skin is used.
+    // The skin folder is read-only once installed, and may be missing: a missing skin folder
+    // only means that the built-in skin is used.
     QDir().mkpath(m_skin_dir);
 
     log_path("Tarven app_dir  ", m_folders.app_dir);

@@ -245,6 +245,8 @@ int n8remote_main(int argc, char** argv) {
     QApplication::setFont(font);
     QApplication::setStyle(new QProxyStyle(QStyleFactory::create("fusion")));
     QApplication::setWindowIcon(QIcon(":/Resources/tarven_vee.png"));
+    // Docks and Wayland match the window to the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.brackmoore.n8remote"));
 
     tsShotPlan shot;
     shot.path = tcAppGlobalBase::option_value(args, "--screenshot");

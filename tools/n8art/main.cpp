@@ -1,6 +1,7 @@
 // Draws the application artwork into <out>/Resources: the window icon (a gold "V" on a dark
 // rounded square), the maker logo (250 x 38, transparent) and the 16 x 16 tree icons of the
-// preset dialogs (folders, package folders, preset pages with their lock marks, the processor).
+// preset dialogs (folders, package folders, preset pages with their lock marks, the processor);
+// and the window icon again at the desktop theme's sizes into <out>/icons.
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -11,11 +12,13 @@
 #include <cstdio>
 
 namespace {
-bool draw_icon(const QString& path) {
-    QImage img(64, 64, QImage::Format_ARGB32_Premultiplied);
+// Drawn on a 64 x 64 grid and scaled, so that every size is drawn, not resampled.
+bool draw_icon(const QString& path, int size = 64) {
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 64.0, size / 64.0);
     QLinearGradient bg(0, 0, 0, 64);
     bg.setColorAt(0, QColor(0x30, 0x34, 0x3c));
     bg.setColorAt(1, QColor(0x10, 0x12, 0x16));
@@ -190,6 +193,17 @@ bool draw_unit(const QString& path) {
     return img.save(path);
 }
 
+// The desktop's copies of the window icon, one per size of the hicolor theme that menus and
+// docks ask for: <out>/icons/hicolor/NxN/apps/<name>.png.
+bool draw_theme_icons(const QString& out, const QString& name) {
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString dir = QString("%1/icons/hicolor/%2x%2/apps").arg(out).arg(size);
+        if (!QDir().mkpath(dir) || !draw_icon(dir + "/" + name + ".png", size))
+            return false;
+    }
+    return true;
+}
+
 bool draw_tree_icons(const QString& dir) {
     return draw_folder(dir + "/folder.png", false, false) &&
            draw_folder(dir + "/ofolder.png", true, false) &&
@@ -208,13 +222,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: n8art <output folder>\n");
         return 2;
     }
-    const QString dir = QString::fromLocal8Bit(argv[1]) + "/Resources";
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    const QString dir = out + "/Resources";
     if (!QDir().mkpath(dir)) {
         std::fprintf(stderr, "n8art: cannot create %s\n", qPrintable(dir));
         return 1;
     }
     const bool ok = draw_icon(dir + "/tarven_vee.png") &&
-                    draw_logo(dir + "/brack_logo_250x38.png") && draw_tree_icons(dir);
+                    draw_logo(dir + "/brack_logo_250x38.png") && draw_tree_icons(dir) &&
+                    draw_theme_icons(out, "com.brackmoore.n8remote");
     if (!ok)
         std::fprintf(stderr, "n8art: cannot write the images\n");
     return ok ? 0 : 1;
