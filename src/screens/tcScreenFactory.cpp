@@ -12,6 +12,7 @@
 #include "tcControlGroupPEQ.h"
 #include "tcControlGroupSystem.h"
 #include "tcGuiScreenLOG.h"
+#include "tcGuiScreenSCHED.h"
 #include "tcGuiScreenRDS.h"
 #include "tcScreenSwitcher.h"
 
@@ -50,6 +51,7 @@ std::vector<tcGUIBenchObject*> create_screens(tcAP3Bench& bench, const tsScreenC
     add(new tcControlGroupSystem(bench, ctx), tcControlGroupSystem::SCREEN_NUMBER);
     auto* meters = new tcControlGroupMeters(bench, ctx);
     add(meters, 0);
+    add(new tcGuiScreenSCHED(bench, ctx), tcGuiScreenSCHED::SCREEN_NUMBER);
     // A skin with the RDS log list gets the form of the RDS screen that shows the log.
     const bool rds_log = !bench.find_objects(QStringLiteral("RDS_LOG_LIST")).empty();
     add(new tcGuiScreenRDS(bench, ctx,

@@ -14,6 +14,7 @@
 #include "tcGuiMeter.h"
 #include "tcGuiObject.h"
 #include "tcGuiScreenRDS.h"
+#include "tcGuiScreenSCHED.h"
 #include "tcScreenFactory.h"
 
 #include <QTemporaryDir>
@@ -53,6 +54,8 @@ std::vector<tsSkinScreen> skin_screens() {
          tcControlGroupSystem::SCREEN_NUMBER, 1},
         {tcGuiScreenRDS::SCREEN_NAME_LOG, tcGuiScreenRDS::static_tables(),
          tcGuiScreenRDS::SCREEN_NUMBER, tcGuiScreenRDS::PAGES},
+        {tcGuiScreenSCHED::SCREEN_NAME, tcGuiScreenSCHED::static_tables(),
+         tcGuiScreenSCHED::SCREEN_NUMBER, 1},
     };
 }
 
