@@ -318,7 +318,8 @@ private:
     std::function<uint32_t()> m_clock;
     std::unique_ptr<tcLinkHealth> m_health;
     std::unique_ptr<tcEventScheduler> m_scheduler;
-    tcFMRadioRecorderGui* m_recorder = nullptr; // child of this window
+    // A child of this window.
+    tcFMRadioRecorderGui* m_recorder = nullptr;
     tcEditUndo* m_undo = nullptr; // child object
     const tcLinkPeers* m_link_peers = nullptr;
     QPointer<tcLinkStatusDlg> m_link_dlg;

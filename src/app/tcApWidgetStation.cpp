@@ -33,10 +33,10 @@ void tcApWidget::create_station() {
     if (!g || !g2g)
         return;
     m_recorder->set_identity(g->process_id(), QHostAddress(g->nic_address()).toIPv4Address());
-    m_recorder->set_sender([g2g](uint32_t pid, uint32_t address, uint16_t number,
-                                 uint16_t seconds) {
-        return g2g->send_radio_rec_start(pid, address, number, seconds);
-    });
+    m_recorder->set_sender(
+        [g2g](uint32_t pid, uint32_t address, uint16_t number, uint16_t seconds) {
+            return g2g->send_radio_rec_start(pid, address, number, seconds);
+        });
     // The answers are taken on the channel's receive thread, under the recorder's lock.
     tcFMRadioRecorderGui* rec = m_recorder;
     const auto direct = Qt::DirectConnection;
@@ -70,9 +70,8 @@ void tcApWidget::link_station() {
     m_iface->set_events_handlers(
         [sched] { QMetaObject::invokeMethod(sched, [sched] { sched->empty_notice(); }); },
         [sched](const tcApMessages::tsEventEntry& e, bool first, bool last) {
-            QMetaObject::invokeMethod(sched, [sched, e, first, last] {
-                sched->receive(e, first, last);
-            });
+            QMetaObject::invokeMethod(sched,
+                                      [sched, e, first, last] { sched->receive(e, first, last); });
         });
 }
 

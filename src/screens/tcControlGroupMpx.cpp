@@ -345,7 +345,6 @@ QString quoted_range(const QString& lo, const QString& hi) {
     return QStringLiteral("\"%1\" to \"%2\"").arg(lo, hi);
 }
 
-
 } // namespace
 
 // --- pure helpers ---------------------------------------------------------------------------

@@ -189,7 +189,8 @@ void tcControlGroupSystem::button_push_callback(int id, QPoint point) {
             context().show_set_time();
         else
             tcGuiDialog::show_dialog(bench(), context(),
-                                     QString::fromLatin1(tcGuiDialog_set_time::DIALOG_NAME), nullptr);
+                                     QString::fromLatin1(tcGuiDialog_set_time::DIALOG_NAME),
+                                     nullptr);
         return;
     case SYS_SET_NIC_BTN:
         if (context().select_nic)

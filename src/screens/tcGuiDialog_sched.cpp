@@ -14,17 +14,17 @@ using D = tcGuiDialog_sched_long;
 #define N8_NAME(C, x)                                                                              \
     { C::x, #x }
 const tsCtrlName k_week_names[] = {
-    N8_NAME(W, SCHED_WEEK_SUN_BTN),    N8_NAME(W, SCHED_WEEK_MON_BTN),
-    N8_NAME(W, SCHED_WEEK_TUE_BTN),    N8_NAME(W, SCHED_WEEK_WED_BTN),
-    N8_NAME(W, SCHED_WEEK_THU_BTN),    N8_NAME(W, SCHED_WEEK_FRI_BTN),
-    N8_NAME(W, SCHED_WEEK_SAT_BTN),    N8_NAME(W, SCHED_WEEK_HOUR_KNOB),
-    N8_NAME(W, SCHED_WEEK_HOUR_DSPY),  N8_NAME(W, SCHED_WEEK_MIN_KNOB),
-    N8_NAME(W, SCHED_WEEK_MIN_DSPY),   N8_NAME(W, SCHED_WEEK_SEC_KNOB),
-    N8_NAME(W, SCHED_WEEK_SEC_DSPY),   N8_NAME(W, SCHED_WEEK_TYPE_KNOB),
-    N8_NAME(W, SCHED_WEEK_TYPE_DSPY),  N8_NAME(W, SCHED_WEEK_DSN_KNOB),
-    N8_NAME(W, SCHED_WEEK_DSN_DSPY),   N8_NAME(W, SCHED_WEEK_PSET_LIST),
+    N8_NAME(W, SCHED_WEEK_SUN_BTN),       N8_NAME(W, SCHED_WEEK_MON_BTN),
+    N8_NAME(W, SCHED_WEEK_TUE_BTN),       N8_NAME(W, SCHED_WEEK_WED_BTN),
+    N8_NAME(W, SCHED_WEEK_THU_BTN),       N8_NAME(W, SCHED_WEEK_FRI_BTN),
+    N8_NAME(W, SCHED_WEEK_SAT_BTN),       N8_NAME(W, SCHED_WEEK_HOUR_KNOB),
+    N8_NAME(W, SCHED_WEEK_HOUR_DSPY),     N8_NAME(W, SCHED_WEEK_MIN_KNOB),
+    N8_NAME(W, SCHED_WEEK_MIN_DSPY),      N8_NAME(W, SCHED_WEEK_SEC_KNOB),
+    N8_NAME(W, SCHED_WEEK_SEC_DSPY),      N8_NAME(W, SCHED_WEEK_TYPE_KNOB),
+    N8_NAME(W, SCHED_WEEK_TYPE_DSPY),     N8_NAME(W, SCHED_WEEK_DSN_KNOB),
+    N8_NAME(W, SCHED_WEEK_DSN_DSPY),      N8_NAME(W, SCHED_WEEK_PSET_LIST),
     N8_NAME(W, SCHED_WEEK_SUMMARY_LABEL), N8_NAME(W, SCHED_WEEK_OKAY_BTN),
-    N8_NAME(W, SCHED_WEEK_CANCEL_BTN), {0, nullptr},
+    N8_NAME(W, SCHED_WEEK_CANCEL_BTN),    {0, nullptr},
 };
 const tsCtrlKnombo k_week_knombos[] = {
     {W::SCHED_WEEK_HOUR_KNOB, W::SCHED_WEEK_HOUR_DSPY, 0, 0},
@@ -35,15 +35,24 @@ const tsCtrlKnombo k_week_knombos[] = {
     {CTRL_END, 0, 0, 0},
 };
 const tsCtrlName k_long_names[] = {
-    N8_NAME(D, SCHED_LONG_MON_KNOB),   N8_NAME(D, SCHED_LONG_MON_DSPY),
-    N8_NAME(D, SCHED_LONG_DAY_KNOB),   N8_NAME(D, SCHED_LONG_DAY_DSPY),
-    N8_NAME(D, SCHED_LONG_HOUR_KNOB),  N8_NAME(D, SCHED_LONG_HOUR_DSPY),
-    N8_NAME(D, SCHED_LONG_MIN_KNOB),   N8_NAME(D, SCHED_LONG_MIN_DSPY),
-    N8_NAME(D, SCHED_LONG_SEC_KNOB),   N8_NAME(D, SCHED_LONG_SEC_DSPY),
-    N8_NAME(D, SCHED_LONG_TYPE_KNOB),  N8_NAME(D, SCHED_LONG_TYPE_DSPY),
-    N8_NAME(D, SCHED_LONG_DSN_KNOB),   N8_NAME(D, SCHED_LONG_DSN_DSPY),
-    N8_NAME(D, SCHED_LONG_PSET_LIST),  N8_NAME(D, SCHED_LONG_SUMMARY_LABEL),
-    N8_NAME(D, SCHED_LONG_OKAY_BTN),   N8_NAME(D, SCHED_LONG_CANCEL_BTN),
+    N8_NAME(D, SCHED_LONG_MON_KNOB),
+    N8_NAME(D, SCHED_LONG_MON_DSPY),
+    N8_NAME(D, SCHED_LONG_DAY_KNOB),
+    N8_NAME(D, SCHED_LONG_DAY_DSPY),
+    N8_NAME(D, SCHED_LONG_HOUR_KNOB),
+    N8_NAME(D, SCHED_LONG_HOUR_DSPY),
+    N8_NAME(D, SCHED_LONG_MIN_KNOB),
+    N8_NAME(D, SCHED_LONG_MIN_DSPY),
+    N8_NAME(D, SCHED_LONG_SEC_KNOB),
+    N8_NAME(D, SCHED_LONG_SEC_DSPY),
+    N8_NAME(D, SCHED_LONG_TYPE_KNOB),
+    N8_NAME(D, SCHED_LONG_TYPE_DSPY),
+    N8_NAME(D, SCHED_LONG_DSN_KNOB),
+    N8_NAME(D, SCHED_LONG_DSN_DSPY),
+    N8_NAME(D, SCHED_LONG_PSET_LIST),
+    N8_NAME(D, SCHED_LONG_SUMMARY_LABEL),
+    N8_NAME(D, SCHED_LONG_OKAY_BTN),
+    N8_NAME(D, SCHED_LONG_CANCEL_BTN),
     {0, nullptr},
 };
 #undef N8_NAME
@@ -108,9 +117,9 @@ void tcGuiDialog_sched::init_knombo_lists() {
     set_choices(i.min_knob, numbers(0, 59, 2, '0'));
     set_choices(i.sec_knob, numbers(0, 59, 2, '0'));
     set_choices(i.dsn_knob, numbers(1, MAX_DATASET, 3));
-    set_choices(i.type_knob, QStringLiteral("%1;%2;%3").arg(QLatin1String(TYPE_TEXTS[0]),
-                                                            QLatin1String(TYPE_TEXTS[1]),
-                                                            QLatin1String(TYPE_TEXTS[2])));
+    set_choices(i.type_knob, QStringLiteral("%1;%2;%3")
+                                 .arg(QLatin1String(TYPE_TEXTS[0]), QLatin1String(TYPE_TEXTS[1]),
+                                      QLatin1String(TYPE_TEXTS[2])));
     set_choices(i.hour_knob, numbers(0, 23, 2, '0'));
 }
 
@@ -155,7 +164,7 @@ void tcGuiDialog_sched::pre_show() {
     }
 
     const int dsn = ES::dataset(m_event);
-    m_action = ES::no_preset(m_event) ? tcGuiDialogData_sched::RDS_ONLY
+    m_action = ES::no_preset(m_event)           ? tcGuiDialogData_sched::RDS_ONLY
                : dsn >= 1 && dsn <= MAX_DATASET ? tcGuiDialogData_sched::PSET_AND_RDS
                                                 : tcGuiDialogData_sched::PSET_ONLY;
     m_dataset_index = dsn >= 1 && dsn <= MAX_DATASET ? dsn - 1 : 0;
@@ -269,9 +278,9 @@ void tcGuiDialog_sched_week::setup() {
 
 const tcGuiDialog_sched::tsIds& tcGuiDialog_sched_week::ids() const {
     static const tsIds i = [] {
-        tsIds r{SCHED_WEEK_HOUR_KNOB,  SCHED_WEEK_MIN_KNOB,      SCHED_WEEK_SEC_KNOB,
-                SCHED_WEEK_TYPE_KNOB,  SCHED_WEEK_DSN_KNOB,      SCHED_WEEK_PSET_LIST,
-                SCHED_WEEK_SUMMARY_LABEL, SCHED_WEEK_OKAY_BTN,   SCHED_WEEK_CANCEL_BTN};
+        tsIds r{SCHED_WEEK_HOUR_KNOB,     SCHED_WEEK_MIN_KNOB, SCHED_WEEK_SEC_KNOB,
+                SCHED_WEEK_TYPE_KNOB,     SCHED_WEEK_DSN_KNOB, SCHED_WEEK_PSET_LIST,
+                SCHED_WEEK_SUMMARY_LABEL, SCHED_WEEK_OKAY_BTN, SCHED_WEEK_CANCEL_BTN};
         r.first_day_btn = SCHED_WEEK_SUN_BTN;
         return r;
     }();
@@ -356,9 +365,9 @@ void tcGuiDialog_sched_long::init_knombo_lists() {
 
 const tcGuiDialog_sched::tsIds& tcGuiDialog_sched_long::ids() const {
     static const tsIds i = [] {
-        tsIds r{SCHED_LONG_HOUR_KNOB,  SCHED_LONG_MIN_KNOB,      SCHED_LONG_SEC_KNOB,
-                SCHED_LONG_TYPE_KNOB,  SCHED_LONG_DSN_KNOB,      SCHED_LONG_PSET_LIST,
-                SCHED_LONG_SUMMARY_LABEL, SCHED_LONG_OKAY_BTN,   SCHED_LONG_CANCEL_BTN};
+        tsIds r{SCHED_LONG_HOUR_KNOB,     SCHED_LONG_MIN_KNOB, SCHED_LONG_SEC_KNOB,
+                SCHED_LONG_TYPE_KNOB,     SCHED_LONG_DSN_KNOB, SCHED_LONG_PSET_LIST,
+                SCHED_LONG_SUMMARY_LABEL, SCHED_LONG_OKAY_BTN, SCHED_LONG_CANCEL_BTN};
         r.mon_knob = SCHED_LONG_MON_KNOB;
         r.day_knob = SCHED_LONG_DAY_KNOB;
         return r;

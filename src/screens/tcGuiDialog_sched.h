@@ -85,8 +85,8 @@ protected:
     bool m_twelve = false;
     int m_action = 0;
     int m_dataset_index = 0;
-    int m_preset = -1;              // 0-based slot chosen in the list, -1 none
-    std::vector<int> m_list_slots;  // the list's rows
+    int m_preset = -1;             // 0-based slot chosen in the list, -1 none
+    std::vector<int> m_list_slots; // the list's rows
 };
 
 class tcGuiDialog_sched_week : public tcGuiDialog_sched {

@@ -98,7 +98,9 @@ QString tcGuiDialog_set_time::zone_text(int zone) {
 
 int tcGuiDialog_set_time::zone_index(int zone) {
     // Distances in minutes, so that -330 lies nearer -300 than -400.
-    auto minutes = [](int z) { return z < 0 ? -((-z) / 100 * 60 + (-z) % 100) : z / 100 * 60 + z % 100; };
+    auto minutes = [](int z) {
+        return z < 0 ? -((-z) / 100 * 60 + (-z) % 100) : z / 100 * 60 + z % 100;
+    };
     int best = -1, best_d = 2401;
     for (int i = 0; i < ZONES; ++i) {
         if (ZONE_TABLE[i] == zone)
@@ -151,7 +153,8 @@ QString tcGuiDialog_set_time::hour_choices() const {
 void tcGuiDialog_set_time::init_knombo_lists() {
     set_choices(SETTIME_ADJ_KNOB, QStringLiteral("Manual;PC Clock;SNTP"));
     set_choices(SETTIME_24HR_KNOB, QStringLiteral("12 Hour;24 Hour"));
-    set_choices(SETTIME_MON_KNOB, QStringLiteral("Jan;Feb;Mar;Apr;May;Jun;Jul;Aug;Sep;Oct;Nov;Dec"));
+    set_choices(SETTIME_MON_KNOB,
+                QStringLiteral("Jan;Feb;Mar;Apr;May;Jun;Jul;Aug;Sep;Oct;Nov;Dec"));
     set_choices(SETTIME_DAY_KNOB, numbers(1, 31));
     set_choices(SETTIME_YEAR_KNOB, numbers(FIRST_YEAR, LAST_YEAR));
     set_choices(SETTIME_HOUR_KNOB, hour_choices());
@@ -210,7 +213,8 @@ void tcGuiDialog_set_time::apply_visibility() {
         set_visible(id, manual);
     for (int id = SETTIME_MON_CAPTION; id < SETTIME_TZONE_CAPTION; ++id)
         set_visible(id, manual);
-    for (int id : {SETTIME_TZONE_KNOB, SETTIME_TZONE_DSPY, SETTIME_TZONE_CAPTION, SETTIME_TZONE_RING})
+    for (int id :
+         {SETTIME_TZONE_KNOB, SETTIME_TZONE_DSPY, SETTIME_TZONE_CAPTION, SETTIME_TZONE_RING})
         set_visible(id, m_source != SRC_PC);
     for (int id : {SETTIME_SNTPADDR_EDIT, SETTIME_SNTPADDR_LABEL})
         set_visible(id, m_source == SRC_SNTP);
@@ -312,7 +316,8 @@ tcApMessages::tsClockSet tcGuiDialog_set_time::clock_set() const {
         }
         c.time_zone = ZONE_TABLE[m_zone_index];
     }
-    c.year = date.isValid() ? date.year() : (m_source == SRC_MANUAL ? m_year : 2000 + m_proc.time.year);
+    c.year =
+        date.isValid() ? date.year() : (m_source == SRC_MANUAL ? m_year : 2000 + m_proc.time.year);
     c.month = uint8_t(date.isValid() ? date.month() : m_month);
     c.day = uint8_t(date.isValid() ? date.day() : m_day);
     c.day_of_week = uint8_t(date.isValid() ? date.dayOfWeek() % 7 : 0); // Qt: Monday 1 .. Sunday 7

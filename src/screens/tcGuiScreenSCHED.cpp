@@ -14,12 +14,14 @@ using ES = tcEventScheduler;
 #define N8_NAME(x)                                                                                 \
     { S::x, #x }
 const tsCtrlName k_names[] = {
-    N8_NAME(SCHED_FREE_DRAW), N8_NAME(SCHED_WEEK_BTN), N8_NAME(SCHED_LONG_BTN),
-    N8_NAME(SCHED_ALL_BTN),   N8_NAME(SCHED_SUN_BTN),  N8_NAME(SCHED_MON_BTN),
-    N8_NAME(SCHED_TUE_BTN),   N8_NAME(SCHED_WED_BTN),  N8_NAME(SCHED_THU_BTN),
-    N8_NAME(SCHED_FRI_BTN),   N8_NAME(SCHED_SAT_BTN),  N8_NAME(SCHED_ADD_BTN),
-    N8_NAME(SCHED_EDIT_BTN),  N8_NAME(SCHED_DEL_BTN),  N8_NAME(SCHED_LIST),
-    {0, nullptr},
+    N8_NAME(SCHED_FREE_DRAW), N8_NAME(SCHED_WEEK_BTN),
+    N8_NAME(SCHED_LONG_BTN),  N8_NAME(SCHED_ALL_BTN),
+    N8_NAME(SCHED_SUN_BTN),   N8_NAME(SCHED_MON_BTN),
+    N8_NAME(SCHED_TUE_BTN),   N8_NAME(SCHED_WED_BTN),
+    N8_NAME(SCHED_THU_BTN),   N8_NAME(SCHED_FRI_BTN),
+    N8_NAME(SCHED_SAT_BTN),   N8_NAME(SCHED_ADD_BTN),
+    N8_NAME(SCHED_EDIT_BTN),  N8_NAME(SCHED_DEL_BTN),
+    N8_NAME(SCHED_LIST),      {0, nullptr},
 };
 #undef N8_NAME
 
@@ -27,17 +29,19 @@ const char* const k_no_event = "No Event Selected";
 } // namespace
 
 tcGuiScreenSCHED::tcGuiScreenSCHED(tcAP3Bench& bench, const tsScreenContext& ctx)
-    : tcN8GuiControlGroup(bench, QString::fromLatin1(SCREEN_NAME), ctx), m_sched(ctx.scheduler),
-      m_last_week{ES::WEEK_DEFAULT_A, 0}, m_last_date{ES::DATE_DEFAULT_A, 0},
+    : tcN8GuiControlGroup(bench, QString::fromLatin1(SCREEN_NAME), ctx),
+      m_sched(ctx.scheduler), m_last_week{ES::WEEK_DEFAULT_A, 0}, m_last_date{ES::DATE_DEFAULT_A,
+                                                                              0},
       m_today([] { return QDate::currentDate(); }) {
     // The list asked for on showing arrives after the screen is up: show it when it does.
     if (m_sched)
-        connect(m_sched, &tcEventScheduler::sig_new_events, this,
-                [this] {
-                    if (is_visible())
-                        refresh_list();
-                },
-                Qt::QueuedConnection);
+        connect(
+            m_sched, &tcEventScheduler::sig_new_events, this,
+            [this] {
+                if (is_visible())
+                    refresh_list();
+            },
+            Qt::QueuedConnection);
 }
 
 const tsCtrlTables& tcGuiScreenSCHED::static_tables() {
@@ -96,7 +100,8 @@ void tcGuiScreenSCHED::refresh_list() {
         texts.push_back(ES::entry_texts(e, twelve, context().preset_name));
     }
     if (auto* list = dynamic_cast<tcGuiListbox*>(object_of(SCHED_LIST))) {
-        list->set_header(0, m_mode == MODE_WEEK ? QStringLiteral("Day(s)") : QStringLiteral("Date"));
+        list->set_header(0,
+                         m_mode == MODE_WEEK ? QStringLiteral("Day(s)") : QStringLiteral("Date"));
         list->set_rows(texts);
         if (m_selected >= 0)
             list->set_selection(m_selected);

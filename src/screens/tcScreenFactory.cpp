@@ -12,8 +12,8 @@
 #include "tcControlGroupPEQ.h"
 #include "tcControlGroupSystem.h"
 #include "tcGuiScreenLOG.h"
-#include "tcGuiScreenSCHED.h"
 #include "tcGuiScreenRDS.h"
+#include "tcGuiScreenSCHED.h"
 #include "tcScreenSwitcher.h"
 
 #include <memory>

@@ -34,7 +34,7 @@ public:
     static constexpr uint32_t KIND_MASK = 7;
     static constexpr uint32_t KIND_WEEK = 1;
     static constexpr uint32_t KIND_DATE = 2;
-    static constexpr uint32_t EMPTY_A = 0x30000; // how an unused slot reads
+    static constexpr uint32_t EMPTY_A = 0x30000;        // how an unused slot reads
     static constexpr uint32_t WEEK_DEFAULT_A = 0x33E01; // Monday to Friday, 06:00:00
     static constexpr uint32_t DATE_DEFAULT_A = 0x18222; // 1 January, 06:00:00
     static constexpr uint32_t NO_PRESET_BIT = 0x00800000;

@@ -64,8 +64,7 @@ public:
 
     // Receive thread.
     void refused(uint32_t pid, uint32_t address, uint16_t number, const QString& reason);
-    void accepted(uint32_t pid, uint32_t address, uint16_t number, uint32_t rate,
-                  uint32_t total);
+    void accepted(uint32_t pid, uint32_t address, uint16_t number, uint32_t rate, uint32_t total);
     void data(uint32_t pid, uint32_t address, uint16_t number, uint32_t first, uint32_t count,
               const std::vector<uint16_t>& left, const std::vector<uint16_t>& right);
 

@@ -56,8 +56,8 @@ int rising_crossings(const QByteArray& pcm, int channel) {
 
 TEST_F(StationTest, AnEventAddedInTheAppFiresInTheSimulator) {
     start_with(nullptr);
-    ASSERT_TRUE(wait_until([&] { return m_window->conn_state() == tcApWidget::CONN_ONLINE; },
-                           10000));
+    ASSERT_TRUE(
+        wait_until([&] { return m_window->conn_state() == tcApWidget::CONN_ONLINE; }, 10000));
     // Due two seconds from the processor's own time, on its weekday, recalling a preset that is
     // not running.
     const tsSimClockFields c = m_sim->processor().clock_fields();

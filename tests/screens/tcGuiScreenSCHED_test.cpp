@@ -31,8 +31,8 @@ tsEntry week(uint32_t days, int h, int m, int s, uint32_t b) {
 // A dialog's objects from its tables, with its preset list, inside a "dialog" element.
 QByteArray dialog_skin(const char* name, const tsCtrlTables& t, const char* list) {
     return QByteArray("<dialog id=\"") + name + "\" x=\"0\" y=\"0\" w=\"400\" h=\"300\">" +
-           skin_from_tables(t) + obj("listbox", list, QRect(10, 200, 300, 90), "<column width=\"280\"/>") +
-           "</dialog>";
+           skin_from_tables(t) +
+           obj("listbox", list, QRect(10, 200, 300, 90), "<column width=\"280\"/>") + "</dialog>";
 }
 
 struct tsSched {
@@ -122,8 +122,8 @@ TEST(SchedScreen, ListsByModeAndDayWithTheirTexts) {
     const struct {
         int button;
         size_t rows;
-    } filters[] = {{S::SCHED_SAT_BTN, 1}, {S::SCHED_SUN_BTN, 1}, {S::SCHED_MON_BTN, 2},
-                   {S::SCHED_ALL_BTN, 3}};
+    } filters[] = {
+        {S::SCHED_SAT_BTN, 1}, {S::SCHED_SUN_BTN, 1}, {S::SCHED_MON_BTN, 2}, {S::SCHED_ALL_BTN, 3}};
     for (const auto& f : filters) {
         t.screen->button_push_callback(f.button, QPoint());
         EXPECT_EQ(t.screen->row_events().size(), f.rows) << f.button;
@@ -214,8 +214,11 @@ TEST(SchedDialogs, HourTextsOnBothClocks) {
     const struct {
         int hour;
         const char *twelve, *twenty_four;
-    } cases[] = {{0, "12 am", "00"}, {1, " 1 am", "  01 "}, {12, "12 pm", "  12 "},
-                 {13, " 1 pm", "  13 "}, {23, "11 pm", "  23 "}};
+    } cases[] = {{0, "12 am", "00"},
+                 {1, " 1 am", "  01 "},
+                 {12, "12 pm", "  12 "},
+                 {13, " 1 pm", "  13 "},
+                 {23, "11 pm", "  23 "}};
     for (const auto& c : cases) {
         EXPECT_EQ(h12[c.hour], c.twelve);
         EXPECT_EQ(h24[c.hour], c.twenty_four);
@@ -236,7 +239,8 @@ TEST(SchedDialogs, WeeklyChecksAndStoresTheAction) {
     data.twelve_hour = true;
     dlg.set_data(&data);
     dlg.pre_show();
-    EXPECT_EQ(text_of(*t.bench, "dialog.sched_week.SCHED_WEEK_SUMMARY_LABEL"), "_MTWTF_ 06:00:00 am");
+    EXPECT_EQ(text_of(*t.bench, "dialog.sched_week.SCHED_WEEK_SUMMARY_LABEL"),
+              "_MTWTF_ 06:00:00 am");
     EXPECT_EQ(text_of(*t.bench, "dialog.sched_week.SCHED_WEEK_HOUR_DSPY"), " 6 am");
     dlg.knombo_select_callback(W::SCHED_WEEK_HOUR_KNOB, 13);
     EXPECT_EQ(dlg.summary(), "_MTWTF_ 01:00:00 pm");

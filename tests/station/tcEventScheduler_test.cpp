@@ -95,12 +95,19 @@ TEST(tcEventScheduler, ListTexts) {
         bool twelve;
         QStringList texts;
     } cases[] = {
-        {{E::WEEK_DEFAULT_A, 4 | (2u << 24)}, false, {"_MTWTF_", "06:00:00", "2", "005 - Morning Drive"}},
+        {{E::WEEK_DEFAULT_A, 4 | (2u << 24)},
+         false,
+         {"_MTWTF_", "06:00:00", "2", "005 - Morning Drive"}},
         {week(0x41, 0, 5, 9, 7), true, {"S_____S", "12:05:09 am", "---", "008 - ????"}},
-        {week(0x7F, 12, 0, 0, nopreset | (3u << 24)), true, {"SMTWTFS", "12:00:00 pm", "3", "--- None ---"}},
+        {week(0x7F, 12, 0, 0, nopreset | (3u << 24)),
+         true,
+         {"SMTWTFS", "12:00:00 pm", "3", "--- None ---"}},
         {week(0x01, 13, 1, 2, 4), true, {"S______", "01:01:02 pm", "---", "005 - Morning Drive"}},
-        {{E::with_date(E::DATE_DEFAULT_A, 2, 31), 4}, false, {"Feb 31", "06:00:00", "---", "005 - Morning Drive"}},
-        {{E::with_date_time(E::with_date(E::DATE_DEFAULT_A, 12, 24), {23, 59, 58}), 159}, true,
+        {{E::with_date(E::DATE_DEFAULT_A, 2, 31), 4},
+         false,
+         {"Feb 31", "06:00:00", "---", "005 - Morning Drive"}},
+        {{E::with_date_time(E::with_date(E::DATE_DEFAULT_A, 12, 24), {23, 59, 58}), 159},
+         true,
          {"Dec 24", "11:59:58 pm", "---", "160 - ????"}},
     };
     for (const auto& c : cases)

@@ -36,7 +36,9 @@ struct tcRecorderFixture : ::testing::Test {
             return 0;
         });
     }
-    QString last_error() const { return errors.isEmpty() ? QString() : errors.last()[0].toString(); }
+    QString last_error() const {
+        return errors.isEmpty() ? QString() : errors.last()[0].toString();
+    }
     void block(uint32_t first, uint32_t count, uint16_t number = 0, int16_t value = 100) {
         rec.data(kPid, kAddr, number ? number : rec.request_number(), first, count,
                  std::vector<uint16_t>(count, uint16_t(value)),
@@ -114,8 +116,8 @@ TEST_F(tcRecorderFixture, OnlyTheMatchingRequestIsHeard) {
     block(0, 50, uint16_t(n + 1)); // a block of another request
     EXPECT_EQ(rec.received(), 0u);
     block(0, 50);
-    block(0, 50);   // the same block again
-    block(70, 30);  // after a gap
+    block(0, 50);  // the same block again
+    block(70, 30); // after a gap
     EXPECT_EQ(rec.received(), 50u);
     EXPECT_EQ(rec.state(), R::ST_RECEIVING);
     block(50, 50);
@@ -180,7 +182,8 @@ TEST_F(tcRecorderFixture, TenSecondsMakeACanonicalWavFile) {
     EXPECT_EQ(qFromLittleEndian<qint16>(p + 44 + 1200 * 4 + 2), -2);
 
     // Only 44100 is kept as it is; any other rate is written as 48000.
-    for (const auto& [rate, written] : {std::pair<uint32_t, uint32_t>{44100, 44100}, {32000, 48000}}) {
+    for (const auto& [rate, written] :
+         {std::pair<uint32_t, uint32_t>{44100, 44100}, {32000, 48000}}) {
         const QByteArray h = R::wav_header(rate, 0);
         EXPECT_EQ(qFromLittleEndian<quint32>(h.constData() + 24), written);
         EXPECT_EQ(qFromLittleEndian<quint32>(h.constData() + 4), 36u);

@@ -416,11 +416,11 @@ void tcSimGuiPeers::start_recording(const tcMsgRadioRecStart& req) {
         m_rec_thread.join(); // the last one has finished
     m_rec_busy.store(true);
     const uint32_t total = uint32_t(req.seconds.value) * REC_RATE;
-    m_rec_thread = std::thread([this, pid = req.pid.value, addr = req.address.value,
-                                n = req.number.value, total] {
-        record_loop(pid, addr, n, total);
-        m_rec_busy.store(false);
-    });
+    m_rec_thread = std::thread(
+        [this, pid = req.pid.value, addr = req.address.value, n = req.number.value, total] {
+            record_loop(pid, addr, n, total);
+            m_rec_busy.store(false);
+        });
 }
 
 bool tcSimGuiPeers::wait_stopping(int ms) {

@@ -108,6 +108,6 @@ private:
     std::condition_variable m_stop_cv;
     bool m_stopping = false; // guarded by m_stop_lock
     bool m_rec_refuse = false;
-    std::thread m_rec_thread;      // receive thread only (and stop())
+    std::thread m_rec_thread; // receive thread only (and stop())
     std::atomic<bool> m_rec_busy{false};
 };
