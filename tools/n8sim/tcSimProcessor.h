@@ -66,7 +66,7 @@ public:
     tcApMessages::tsValueEntry global_entry(uint16_t id) const;
     std::vector<tcApMessages::tsEventEntry> events() const;
     tsSimClockFields clock_fields() const;
-    // The events that have fired, oldest first (index in the list at the time, slot taken).
+    // How many events the clock has run so far.
     int events_fired() const;
     // Connections that passed identification (and access, when a password is set).
     int granted_sessions() const;
