@@ -73,6 +73,7 @@ tcApWidget::tcApWidget(QWidget* parent) : tcGQGuiWidget(new tcAP3Bench, parent) 
     m_bench = static_cast<tcAP3Bench*>(bench());
     m_clock = &tc_tick_ms;
     m_health = std::make_unique<tcLinkHealth>();
+    create_station();
     // Nothing is known until the processor answers: values and meters start stale.
     m_bench->set_stale(true, true);
     m_bench->set_edit_refused_hook([this] { slot_edit_refused(); });
@@ -425,6 +426,7 @@ tsScreenContext tcApWidget::screen_context() {
         return gg && gg->access() && gg->access()->has_password(cls);
     };
     ctx.security_action = [this](int action, int cls) { security_action(action, cls); };
+    station_context(ctx);
     ctx.set_online_option = [](bool on) {
         if (tcAppGlobal* gg = app_global())
             gg->set_online(on);
@@ -628,6 +630,7 @@ void tcApWidget::create_iface() {
     i->set_meter_receiver(m_meters.get());
     i->set_preset_waits(m_transfer.get());
     i->set_link_health(m_health.get());
+    link_station();
     if (m_undo) {
         tcEditUndo* undo = m_undo;
         i->set_values_reported_handler([undo](const std::vector<uint16_t>& ids, bool global) {
@@ -822,6 +825,7 @@ void tcApWidget::process_meters(const uint8_t* msg, int length) {
     clock.synchronised = msg[35] != 0;
     clock.sync_value = read_u32(msg + 36);
     clock.status_word = read_u32(msg + 40);
+    clock.time_zone = int16_t(uint16_t(msg[33] | (msg[34] << 8)));
     if (tcAppGlobal* g = app_global()) {
         if (g->set_proc_clock(clock))
             emit sig_ap_clock();

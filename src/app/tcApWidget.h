@@ -10,6 +10,7 @@
 // locked hand-over buffer.
 
 #include "tcApMessages.h"
+#include "tcEventScheduler.h"
 #include "tcFilePathsDlg.h"
 #include "tcGQGuiWidget.h"
 #include "tcLinkStatusDlg.h"
@@ -40,6 +41,7 @@ class tcGUIBenchObject;
 class tcPresetTakeDlg;
 class CPresetsDlg;
 class tcLinkHealth;
+class tcFMRadioRecorderGui;
 class tcLinkPeers;
 struct tsDevice;
 
@@ -247,6 +249,11 @@ public:
     // Renders the About card and the application's dialogs into folder as
     // "dialog_<name>.png" (for the screenshots run); false when a file could not be written.
     bool render_dialogs(const QString& folder);
+    // The scheduler's event dialogs and the clock dialog as "dialog_sched_week.png",
+    // "dialog_sched_long.png" and "dialog_set_time.png".
+    bool render_station_dialogs(const QString& folder);
+    tcEventScheduler* scheduler() const { return m_scheduler.get(); }
+    tcFMRadioRecorderGui* recorder() const { return m_recorder; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -274,6 +281,11 @@ private:
     // Command-line device (added when new, on line at once) or the stored one.
     void select_startup_device();
     void create_iface();
+    // Station services (tcApWidgetStation.cpp): the event scheduler and the receiver
+    // recorder, their part of the screens' context, and the link to a new interface.
+    void create_station();
+    void station_context(tsScreenContext& ctx);
+    void link_station();
     void delete_iface();
     void clear_version();
     void stop_timers();
@@ -317,6 +329,9 @@ private:
 
     std::function<uint32_t()> m_clock;
     std::unique_ptr<tcLinkHealth> m_health;
+    std::unique_ptr<tcEventScheduler> m_scheduler;
+    // A child of this window.
+    tcFMRadioRecorderGui* m_recorder = nullptr;
     tcEditUndo* m_undo = nullptr; // child object
     const tcLinkPeers* m_link_peers = nullptr;
     QPointer<tcLinkStatusDlg> m_link_dlg;

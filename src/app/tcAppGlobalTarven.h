@@ -63,6 +63,7 @@ struct tsProcClock {
     bool synchronised = false;
     uint32_t sync_value = 0;
     uint32_t status_word = 0;
+    int32_t time_zone = 0; // signed hours x 100 + minutes (bytes 33-34)
 };
 
 // The options and factory flags read at start-up.

@@ -198,6 +198,7 @@ void schedule_screenshot(tcApWidget* window, const tsShotPlan& plan) {
                 ok = render_preset_dialogs(window, plan.path) && ok;
             ok = window->render_dialogs(plan.path) && ok;
             ok = render_rds_pidgen(window, plan.path) && ok;
+            ok = window->render_station_dialogs(plan.path) && ok;
             // The Link Status dialog as the link stands.
             window->slot_link_status();
             if (tcLinkStatusDlg* dlg = window->link_status_dialog()) {

@@ -345,11 +345,6 @@ QString quoted_range(const QString& lo, const QString& hi) {
     return QStringLiteral("\"%1\" to \"%2\"").arg(lo, hi);
 }
 
-void not_available(QWidget* parent, const QString& what) {
-    touchy_information(parent, what,
-                       what + QStringLiteral(" is not available in this version yet."));
-}
-
 } // namespace
 
 // --- pure helpers ---------------------------------------------------------------------------
@@ -648,10 +643,9 @@ void tcControlGroupMpx::button_push_callback(int id, QPoint point) {
         }
     }
     if (id == RADIO_RECORD_BTN) {
+        // Without a recorder (a screen on its own) the button does nothing.
         if (context().record_receiver)
             context().record_receiver(RECORD_SECONDS);
-        else
-            not_available(bench().widget(), QStringLiteral("Receiver recording"));
         return;
     }
     tcN8GuiControlGroup::button_push_callback(id, point);

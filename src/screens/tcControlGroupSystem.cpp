@@ -1,5 +1,7 @@
 #include "tcControlGroupSystem.h"
 
+#include "tcGuiDialog_set_time.h"
+
 #include "tcGuiObject.h"
 #include "tcTouchy.h"
 
@@ -186,7 +188,9 @@ void tcControlGroupSystem::button_push_callback(int id, QPoint point) {
         if (context().show_set_time)
             context().show_set_time();
         else
-            not_available(bench().widget(), QStringLiteral("Setting the processor clock"));
+            tcGuiDialog::show_dialog(bench(), context(),
+                                     QString::fromLatin1(tcGuiDialog_set_time::DIALOG_NAME),
+                                     nullptr);
         return;
     case SYS_SET_NIC_BTN:
         if (context().select_nic)

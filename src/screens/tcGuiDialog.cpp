@@ -1,6 +1,8 @@
 #include "tcGuiDialog.h"
 
 #include "tcGuiDialog_rds_pidgen.h"
+#include "tcGuiDialog_sched.h"
+#include "tcGuiDialog_set_time.h"
 
 #include "tcGQGuiWidget.h"
 #include "tcGuiObject.h"

@@ -25,8 +25,6 @@ public:
 };
 
 class tcGuiDialogData_network : public tcGuiDialogData {};
-class tcGuiDialogData_sched_long : public tcGuiDialogData {};
-class tcGuiDialogData_sched_week : public tcGuiDialogData {};
 
 class tcGuiDialogWidget;
 
@@ -77,18 +75,5 @@ class tcGuiDialog_network : public tcGuiDialog {
 public:
     using tcGuiDialog::tcGuiDialog;
 };
-class tcGuiDialog_sched_long : public tcGuiDialog {
-    Q_OBJECT
-public:
-    using tcGuiDialog::tcGuiDialog;
-};
-class tcGuiDialog_sched_week : public tcGuiDialog {
-    Q_OBJECT
-public:
-    using tcGuiDialog::tcGuiDialog;
-};
-class tcGuiDialog_set_time : public tcGuiDialog {
-    Q_OBJECT
-public:
-    using tcGuiDialog::tcGuiDialog;
-};
+// The scheduler's dialogs are in tcGuiDialog_sched.h, the clock dialog in
+// tcGuiDialog_set_time.h.

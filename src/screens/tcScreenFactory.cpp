@@ -14,6 +14,7 @@
 #include "tcGuiScreenLOG.h"
 #include "tcGuiScreenRDS.h"
 #include "tcGuiScreenSECURITY.h"
+#include "tcGuiScreenSCHED.h"
 #include "tcScreenSwitcher.h"
 
 #include <memory>
@@ -55,6 +56,7 @@ std::vector<tcGUIBenchObject*> create_screens(tcAP3Bench& bench, const tsScreenC
     switcher->add(tcControlGroupSystem::SCREEN_NUMBER, security);
     auto* meters = new tcControlGroupMeters(bench, ctx);
     add(meters, 0);
+    add(new tcGuiScreenSCHED(bench, ctx), tcGuiScreenSCHED::SCREEN_NUMBER);
     // A skin with the RDS log list gets the form of the RDS screen that shows the log.
     const bool rds_log = !bench.find_objects(QStringLiteral("RDS_LOG_LIST")).empty();
     add(new tcGuiScreenRDS(bench, ctx,

@@ -11,6 +11,10 @@
 #include <functional>
 
 class tcApLogger;
+class tcEventScheduler;
+namespace tcApMessages {
+struct tsClockSet;
+}
 class tcRDSCntrlr;
 class tcGSVmapBase;
 class tcSgMaps;
@@ -52,6 +56,13 @@ struct tsScreenContext {
     // Hooks that later work fills; empty: the screen says the function is not available yet.
     std::function<void()> show_set_time; // access already granted
     std::function<void()> select_nic;
+    // --- Scheduler screen and its dialogs (not owned; null: an empty list, edits kept nowhere)
+    tcEventScheduler* scheduler = nullptr;
+    // The name of a preset slot (0-based); false when the slot holds no preset.
+    std::function<bool(int slot, QString* name)> preset_name;
+    // --- Clock dialog (empty: nothing known / nothing sent) ---------------------------------
+    std::function<tsScreenProcClockState()> proc_clock_state;
+    std::function<void(const tcApMessages::tsClockSet& clock)> send_clock_set;
     // --- Event-log screen (not owned; null: its buttons do nothing) -----------------------
     tcApLogger* event_log = nullptr;
     // --- RDS screen (not owned; null: the screen shows defaults and edits nothing) --------

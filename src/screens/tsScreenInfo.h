@@ -64,6 +64,14 @@ struct tsScreenClock {
     bool operator!=(const tsScreenClock& o) const { return !(*this == o); }
 };
 
+// What the clock dialog starts from: the processor's last reported clock and its setting.
+struct tsScreenProcClockState {
+    tsScreenClock time;
+    int32_t time_zone = 0; // signed hours x 100 + minutes
+    bool synchronised = false;
+    uint32_t sntp_server = 0; // IPv4, host order
+};
+
 // The receiver status that the HD-sync function keeps (MPX screen, receiver block).
 struct tsReceiverStatus {
     uint8_t signal = 0;    // RSSI byte, dBuV

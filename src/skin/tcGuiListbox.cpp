@@ -62,6 +62,17 @@ int tcGuiListbox::visible_rows() const {
     return v > 0 ? v : 0;
 }
 
+void tcGuiListbox::set_header(int column, const QString& text) {
+    if (column < 0 || column >= m_d.headers.size() || m_d.headers[column] == text)
+        return;
+    m_d.headers[column] = text;
+    repaint();
+}
+
+QString tcGuiListbox::header(int column) const {
+    return column >= 0 && column < m_d.headers.size() ? m_d.headers[column] : QString();
+}
+
 void tcGuiListbox::set_rows(const std::vector<QStringList>& rows) {
     m_rows = rows;
     if (m_sel >= row_count())

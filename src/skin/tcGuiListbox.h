@@ -29,6 +29,9 @@ public:
     bool xml_child(tcBench& bench, const char* name, tsXmlAttrs attrs) override;
 
     void set_rows(const std::vector<QStringList>& rows);
+    // The header text of a column (nothing for a column the skin did not declare).
+    void set_header(int column, const QString& text);
+    QString header(int column) const;
     void add_row(const QStringList& columns);
     void clear_rows();
     int row_count() const { return int(m_rows.size()); }

@@ -364,14 +364,14 @@ TEST(MpxScreen, ReceiverBlockAndRecordButton) {
         EXPECT_EQ(static_cast<tcGuiMeter*>(find(*t.bench, "RADIO_RSSI_METER"))->level(0), 0);
     }
 
-    std::vector<tcTouchy::tsRequest> boxes;
-    tcTouchy::tsResponderGuard guard([&](const tcTouchy::tsRequest& r) {
-        boxes.push_back(r);
-        return tcTouchy::accept();
-    });
+    // The record button asks for a one-minute recording.
+    std::vector<int> recordings;
+    t.ctx.record_receiver = [&](int seconds) { recordings.push_back(seconds); };
+    t.screen.reset();
+    t.screen = std::make_unique<M>(*t.bench, t.ctx);
+    t.screen->setup();
     t.screen->button_push_callback(M::RADIO_RECORD_BTN, QPoint());
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Receiver recording is not available in this version yet.");
+    EXPECT_EQ(recordings, std::vector<int>{60});
 }
 
 // Every tweeker the input and MPX screens bind has a titled definition with links in the map

@@ -203,8 +203,9 @@ TEST(SystemScreen, VersionAndNetworkTexts) {
     EXPECT_NE(before, QColor(255, 0, 0));
 }
 
-// The time-set button asks for either password in dialog mode; both buttons say that their
-// function is not available until the application fills its hook.
+// The time-set button asks for either password in dialog mode before it opens the clock
+// dialog; the network-card button says that its function is not available until the
+// application fills its hook.
 TEST(SystemScreen, TimeSetAndNicButtons) {
     tsSystem t;
     std::vector<std::pair<int, int>> asked;
@@ -213,6 +214,8 @@ TEST(SystemScreen, TimeSetAndNicButtons) {
         asked.emplace_back(cls, mode);
         return grant;
     };
+    int clock_dialogs = 0;
+    t.ctx.show_set_time = [&] { ++clock_dialogs; };
     ASSERT_TRUE(t.start());
     std::vector<tcTouchy::tsRequest> boxes;
     tcTouchy::tsResponderGuard guard([&](const tcTouchy::tsRequest& r) {
@@ -222,11 +225,12 @@ TEST(SystemScreen, TimeSetAndNicButtons) {
     t.screen->button_push_callback(S::SYS_TIME_SET_BTN, QPoint());
     EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{ACCESS_EITHER, ACCESS_DIALOG}}));
     EXPECT_TRUE(boxes.empty()) << "refused: nothing";
+    EXPECT_EQ(clock_dialogs, 0);
     grant = true;
     t.screen->button_push_callback(S::SYS_TIME_SET_BTN, QPoint());
     t.screen->button_push_callback(S::SYS_SET_NIC_BTN, QPoint());
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text, "Setting the processor clock is not available in this version yet.");
-    EXPECT_EQ(boxes[1].text, "Network card selection is not available in this version yet.");
+    EXPECT_EQ(clock_dialogs, 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Network card selection is not available in this version yet.");
     EXPECT_EQ(asked.size(), 2u) << "the network card needs no password";
 }

@@ -16,6 +16,7 @@
 #include "tcGuiObject.h"
 #include "tcGuiScreenLOG.h"
 #include "tcGuiScreenRDS.h"
+#include "tcGuiScreenSCHED.h"
 #include "tcScreenFactory.h"
 
 #include <QTemporaryDir>
@@ -60,6 +61,8 @@ std::vector<tsSkinScreen> skin_screens() {
          tcControlGroupHome::SCREEN_NUMBER, 1},
         {tcGuiScreenLOG::SCREEN_NAME, tcGuiScreenLOG::static_tables(),
          tcGuiScreenLOG::SCREEN_NUMBER, 1},
+        {tcGuiScreenSCHED::SCREEN_NAME, tcGuiScreenSCHED::static_tables(),
+         tcGuiScreenSCHED::SCREEN_NUMBER, 1},
     };
 }
 

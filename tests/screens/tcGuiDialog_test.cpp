@@ -1,6 +1,8 @@
 #include "screens_fixture.h"
 #include "tcGuiDialog.h"
 #include "tcGuiDialog_rds_pidgen.h"
+#include "tcGuiDialog_sched.h"
+#include "tcGuiDialog_set_time.h"
 
 #include <QApplication>
 #include <QTimer>

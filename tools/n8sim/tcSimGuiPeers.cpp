@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 
 using namespace iddGuiGui;
@@ -78,12 +79,12 @@ tcSimGuiPeers::~tcSimGuiPeers() {
 }
 
 int tcSimGuiPeers::start(uint32_t nic_addr, uint16_t port) {
+    {
+        std::lock_guard<std::mutex> guard(m_stop_lock);
+        m_stopping = false;
+    }
     const int rc = open(nic_addr, GROUP_ADDR, port, TC_PRIORITY_NORMAL);
     if (rc == 0 && m_rds_edit_ms > 0 && !m_rds_thread.joinable()) {
-        {
-            std::lock_guard<std::mutex> guard(m_stop_lock);
-            m_stopping = false;
-        }
         m_rds_thread = std::thread([this] { rds_edit_loop(); });
     }
     return rc;
@@ -98,6 +99,9 @@ void tcSimGuiPeers::stop() {
     if (m_rds_thread.joinable())
         m_rds_thread.join();
     stop_thread();
+    // The receive thread has ended, so no recording starts any more.
+    if (m_rec_thread.joinable())
+        m_rec_thread.join();
     close();
 }
 
@@ -369,7 +373,99 @@ void tcSimGuiPeers::handle(const tsHeader& h, const uint8_t* payload, int length
         }
         return;
     }
+    case MSG_RADIO_REC_START: {
+        tcMsgRadioRecStart req;
+        req.unpack(payload, length);
+        if (req.pid.present && req.address.present && req.number.present && req.seconds.present)
+            start_recording(req);
+        return;
+    }
     default:
         return;
+    }
+}
+
+int16_t tcSimGuiPeers::rec_tone(int channel, uint32_t index) {
+    // Half of full scale; the phase from the sample index so that blocks join seamlessly.
+    const int hz = channel == 0 ? REC_LEFT_HZ : REC_RIGHT_HZ;
+    const uint64_t cycle = (uint64_t(index) * uint64_t(hz)) % REC_RATE;
+    return int16_t(std::lround(16384.0 * std::sin(2.0 * M_PI * double(cycle) / REC_RATE)));
+}
+
+void tcSimGuiPeers::start_recording(const tcMsgRadioRecStart& req) {
+    auto refuse = [&](const char* reason) {
+        tcMsgRadioRecNak nak;
+        nak.pid.set(req.pid.value);
+        nak.address.set(req.address.value);
+        nak.number.set(req.number.value);
+        nak.reason.set(reason);
+        std::vector<uint8_t> p;
+        nak.pack(p);
+        send_from(LEFT, MSG_RADIO_REC_NAK, p);
+        if (!m_quiet)
+            tc_printf(PRINT_INFO, SOURCE, "recording %u refused: %s", unsigned(req.number.value),
+                      reason);
+    };
+    if (m_rec_refuse)
+        return refuse("Off-air receiver not available");
+    if (req.seconds.value < 1 || req.seconds.value > 600)
+        return refuse("Illegal recording length");
+    if (m_rec_busy.load())
+        return refuse("Another recording is in progress");
+    if (m_rec_thread.joinable())
+        m_rec_thread.join(); // the last one has finished
+    m_rec_busy.store(true);
+    const uint32_t total = uint32_t(req.seconds.value) * REC_RATE;
+    m_rec_thread = std::thread(
+        [this, pid = req.pid.value, addr = req.address.value, n = req.number.value, total] {
+            record_loop(pid, addr, n, total);
+            m_rec_busy.store(false);
+        });
+}
+
+bool tcSimGuiPeers::wait_stopping(int ms) {
+    std::unique_lock<std::mutex> lock(m_stop_lock);
+    return m_stop_cv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stopping; });
+}
+
+void tcSimGuiPeers::record_loop(uint32_t pid, uint32_t address, uint16_t number, uint32_t total) {
+    tcMsgRadioRecAck ack;
+    ack.pid.set(pid);
+    ack.address.set(address);
+    ack.number.set(number);
+    ack.sample_rate.set(REC_RATE);
+    ack.samples.set(total);
+    std::vector<uint8_t> p;
+    ack.pack(p);
+    send_from(LEFT, MSG_RADIO_REC_ACK, p);
+    if (!m_quiet)
+        tc_printf(PRINT_INFO, SOURCE, "recording %u: %u samples", unsigned(number),
+                  unsigned(total));
+    // 16 blocks every 10 ms: about 13 times real time, in bursts a socket buffer holds.
+    constexpr int BURST = 16;
+    int in_burst = 0;
+    for (uint32_t first = 0; first < total; first += REC_BLOCK) {
+        const uint32_t count = std::min<uint32_t>(REC_BLOCK, total - first);
+        tcMsgRadioRecData d;
+        d.pid.set(pid);
+        d.address.set(address);
+        d.number.set(number);
+        d.first.set(first);
+        d.count.set(uint16_t(count));
+        std::vector<uint16_t> left(count), right(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            left[i] = uint16_t(rec_tone(0, first + i));
+            right[i] = uint16_t(rec_tone(1, first + i));
+        }
+        d.left.set(std::move(left));
+        d.right.set(std::move(right));
+        p.clear();
+        d.pack(p);
+        send_from(LEFT, MSG_RADIO_REC_DATA, p);
+        if (++in_burst == BURST) {
+            in_burst = 0;
+            if (wait_stopping(10))
+                return;
+        }
     }
 }

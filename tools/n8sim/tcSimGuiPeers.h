@@ -8,8 +8,11 @@
 // The left panel keeps the log and answers; the right one only listens, so that a request gets
 // one copy of the log. Both keep the box's RDS settings and apply every RDS edit of another
 // GUI; with RDS edits switched on the right panel edits data set 1 itself every few seconds
-// (its radiotext and PS), so a second GUI shows on the app's RDS screen. Later peers
-// (recorder, HD sync) add their message types to handle().
+// (its radiotext and PS), so a second GUI shows on the app's RDS screen. The left panel also
+// records the receiver: a request is acknowledged at once (48 kHz, the asked length) and the
+// samples follow in order, a test tone of REC_LEFT_HZ on the left and REC_RIGHT_HZ on the
+// right, faster than real time but paced so that loopback buffers keep up; one recording at a
+// time. With set_rec_refuse() every request is refused.
 //
 // Thread contract: start()/stop() on the owner's thread; the rest from any thread.
 
@@ -17,6 +20,7 @@
 #include "tcMutex.h"
 #include "tcUdpMcast.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <ctime>
@@ -53,6 +57,14 @@ public:
 
     // An RDS edit of the right panel every period_ms (0: none); before start().
     void set_rds_edits(int period_ms) { m_rds_edit_ms = period_ms; }
+    void set_rec_refuse(bool on) { m_rec_refuse = on; }
+
+    static constexpr uint32_t REC_RATE = 48000;
+    static constexpr int REC_LEFT_HZ = 1000;
+    static constexpr int REC_RIGHT_HZ = 400;
+    static constexpr int REC_BLOCK = 400; // samples per block (fits one datagram)
+    // One sample of the test tone (0 left, 1 right).
+    static int16_t rec_tone(int channel, uint32_t index);
 
     // Joins the group on the card with this IPv4 address (host order). 0 or -1.
     int start(uint32_t nic_addr, uint16_t port);
@@ -77,6 +89,9 @@ private:
     void apply_rds(uint16_t type, const uint8_t* payload, int length);
     void rds_edit_loop();
     void add_log(uint32_t flags, const std::string& text, time_t when);
+    void start_recording(const iddGuiGui::tcMsgRadioRecStart& req);
+    void record_loop(uint32_t pid, uint32_t address, uint16_t number, uint32_t total);
+    bool wait_stopping(int ms);
     void seed_week(time_t now);
 
     uint8_t m_group[6];
@@ -92,4 +107,7 @@ private:
     std::mutex m_stop_lock;
     std::condition_variable m_stop_cv;
     bool m_stopping = false; // guarded by m_stop_lock
+    bool m_rec_refuse = false;
+    std::thread m_rec_thread; // receive thread only (and stop())
+    std::atomic<bool> m_rec_busy{false};
 };

@@ -25,6 +25,7 @@ enum : int {
     OFS_INSERT_RETURN = 30,
     OFS_NETWORK = 31,
     OFS_TEMP_ALARM = 32,
+    OFS_TIME_ZONE = 33, // i16, signed hours x 100 + minutes
     OFS_SYNCED = 35,
     OFS_SYNC_VALUE = 36,
     OFS_STATUS = 40,
@@ -518,6 +519,8 @@ int tcSimProgramme::build(uint8_t* out, uint8_t tag, int view, const tsSimClockF
     out[OFS_NETWORK] = 1;
     out[OFS_TEMP_ALARM] = 0;
     out[OFS_SYNCED] = clock.synced ? 1 : 0;
+    out[OFS_TIME_ZONE] = uint8_t(uint16_t(clock.time_zone) & 0xFF);
+    out[OFS_TIME_ZONE + 1] = uint8_t(uint16_t(clock.time_zone) >> 8);
     auto put_u32 = [out](int ofs, uint32_t v) {
         for (int i = 0; i < 4; i++)
             out[ofs + i] = uint8_t(v >> (8 * i));

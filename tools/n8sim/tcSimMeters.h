@@ -37,6 +37,7 @@ struct tsSimClockFields {
     int month = 1, day = 1, hour = 0, minute = 0, second = 0;
     bool synced = false;
     uint32_t sync_value = 0;
+    int16_t time_zone = 0; // signed hours x 100 + minutes (bytes 33-34 of the message)
 };
 
 class tcSimProgramme {

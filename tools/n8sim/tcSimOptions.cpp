@@ -122,6 +122,11 @@ int sim_parse_options(int argc, const char* const* argv, tsSimOptions* options,
                 return -1;
             continue;
         }
+        if (arg == "--rec-refuse") {
+            if (!flag(&o.rec_refuse))
+                return -1;
+            continue;
+        }
         if (arg == "--locator" || arg == "--locator-garbage") {
             if (!flag(arg == "--locator" ? &o.locator : &o.locator_garbage))
                 return -1;
@@ -277,6 +282,8 @@ std::string sim_help_text() {
            "                        notice, as if the box's network settings had changed\n"
            "  --rds-edits           the right panel edits an RDS data set every 3 s, as an\n"
            "                        engineer at the box would\n"
+           "  --rec-refuse          refuse receiver recordings (else the left panel records\n"
+           "                        a 1 kHz left / 400 Hz right test tone at 48 kHz)\n"
            "\n"
            "Corvonet-IP devices (locator, UDP):\n"
            "  --locator             answer the locator's queries as a processor at --bind,\n"

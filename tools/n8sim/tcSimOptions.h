@@ -26,6 +26,7 @@ struct tsSimOptions {
     uint16_t g2g_port = 52002;     // the group's UDP port (tests use their own)
     bool netconfig_notice = false; // answer a GUI's hello with a network-change notice
     int rds_edit_ms = 0;           // a panel makes an RDS edit of its own this often; 0: never
+    bool rec_refuse = false;       // refuse every receiver-recording request
 
     // ---- Corvonet-IP devices answering the locator ----
     bool locator = false; // play them at all

@@ -142,6 +142,10 @@ tcSimProcessor::tcSimProcessor(const tsSimOptions& options, tcOutput* output)
     localtime_r(&t, &local);
     m_clock.base_s = int64_t(timegm(&local));
     m_clock.base_tick = tc_tick_ms();
+    // The zone as the processor reports it: signed hours x 100 + minutes.
+    const long off_min = local.tm_gmtoff / 60;
+    m_clock.time_zone = int32_t(off_min / 60 * 100 + off_min % 60);
+    m_events_ran_s = m_clock.base_s;
     live_changed();
 }
 
@@ -548,15 +552,20 @@ void tcSimProcessor::on_pset_take(tsSession& s, const tsGenericMsg& msg) {
     const tsPsetTakeMsg m = parse_pset_take(msg);
     if (m.channel != 0 || m.slot >= NUM_SLOTS || !m_slots[m.slot].summary.valid)
         return;
-    const tsSimSlot& slot = m_slots[m.slot];
+    char by[32];
+    std::snprintf(by, sizeof by, "client %d", s.id);
+    take_slot(m.slot, m.mode == TAKE_MODE_FOLLOW, by);
+}
+
+void tcSimProcessor::take_slot(int slot_no, bool follow, const char* by) {
+    const tsSimSlot& slot = m_slots[size_t(slot_no)];
     sim_load_values(m_scratch, slot.values);
     // Follow mode holds the I/O groups named in "FOLLOW FLAGS" at their running values.
-    const bool follow = m.mode == TAKE_MODE_FOLLOW;
     const uint32_t mask = m_globals.int_value(GPARAM_FOLLOW_FLAGS);
     tcSettings::copy(&m_live, &m_scratch, follow ? COPY_FOLLOW : COPY_ALL, mask);
     m_current = slot.summary;
     sim_fill_crcs(&m_current, m_live);
-    log("client %d: took slot %03d \"%.40s\"%s", s.id, m.slot + 1, slot.summary.name,
+    log("%s: took slot %03d \"%.40s\"%s", by, slot_no + 1, slot.summary.name,
         follow ? " (follow groups held)" : "");
     send_all_settings(nullptr);
     send_settings_info(nullptr);
@@ -592,10 +601,12 @@ void tcSimProcessor::on_events(tsSession& s, const tsGenericMsg& msg) {
 
 void tcSimProcessor::on_clock_set(const tsGenericMsg& msg) {
     const tsClockSet c = parse_clock_set(msg);
+    // The zone is signed hours x 100 + minutes, from UTC - 12:00 to UTC + 14:00.
+    const int32_t zm = c.time_zone < 0 ? -c.time_zone : c.time_zone;
     if (c.month < 1 || c.month > 12 || c.day < 1 || c.day > 31 || c.hour > 23 || c.minute > 59 ||
-        c.second > 59) {
-        log("clock set %04d-%02d-%02d %02d:%02d:%02d refused", c.year, c.month, c.day, c.hour,
-            c.minute, c.second);
+        c.second > 59 || c.time_zone < -1200 || c.time_zone > 1400 || zm % 100 > 59) {
+        log("clock set %04d-%02d-%02d %02d:%02d:%02d zone %d refused", c.year, c.month, c.day,
+            c.hour, c.minute, c.second, int(c.time_zone));
         return;
     }
     struct tm t {};
@@ -610,12 +621,58 @@ void tcSimProcessor::on_clock_set(const tsGenericMsg& msg) {
     m_clock.synced = c.sync_mode != 0;
     m_clock.sync_value = c.sync_value;
     m_clock.time_zone = c.time_zone;
+    // Events run from the new time on; the seconds skipped or repeated by the jump do not.
+    m_events_ran_s = m_clock.base_s;
     log("clock set to %04d-%02d-%02d %02d:%02d:%02d (%s)", c.year, c.month, c.day, c.hour, c.minute,
         c.second, m_clock.synced ? "synchronised" : "manual");
 }
 
+int64_t tcSimProcessor::clock_seconds(uint32_t now) const {
+    return m_clock.base_s + int64_t(tc_tick_elapsed(m_clock.base_tick, now) / 1000);
+}
+
+void tcSimProcessor::run_events(uint32_t now) {
+    const int64_t t_now = clock_seconds(now);
+    // At most a minute is caught up after a stall; a clock set moves the mark itself.
+    int64_t t = std::max(m_events_ran_s, t_now - 60);
+    for (++t; t <= t_now; ++t) {
+        const time_t tt = time_t(t);
+        struct tm f {};
+        gmtime_r(&tt, &f);
+        for (size_t i = 0; i < m_events.size(); ++i) {
+            const uint32_t a = m_events[i].a, b = m_events[i].b;
+            bool due = false;
+            if ((a & 7) == 1)
+                due = (a >> (8 + f.tm_wday)) & 1 && int((a >> 15) & 0x1F) == f.tm_hour &&
+                      int((a >> 20) & 0x3F) == f.tm_min && int((a >> 26) & 0x3F) == f.tm_sec;
+            else if ((a & 7) == 2)
+                due = int((a >> 5) & 0x0F) == f.tm_mon + 1 && int((a >> 9) & 0x1F) == f.tm_mday &&
+                      int((a >> 14) & 0x1F) == f.tm_hour && int((a >> 19) & 0x3F) == f.tm_min &&
+                      int((a >> 25) & 0x3F) == f.tm_sec;
+            if (!due)
+                continue;
+            m_events_fired++;
+            const int dsn = int(b >> 24);
+            const int slot = int(b & 0xFFFF);
+            if (dsn)
+                log("event %zu: RDS data set %d", i + 1, dsn);
+            // A scheduled take holds the follow groups like a take at the panel would.
+            if (!(b & 0x00800000) && slot < NUM_SLOTS && m_slots[size_t(slot)].summary.valid)
+                take_slot(slot, true, "scheduled event");
+            else if (!(b & 0x00800000))
+                log("event %zu: slot %03d holds no preset", i + 1, slot + 1);
+        }
+    }
+    m_events_ran_s = std::max(m_events_ran_s, t_now);
+}
+
+int tcSimProcessor::events_fired() const {
+    tcMutexLocker hold(m_lock);
+    return m_events_fired;
+}
+
 tsSimClockFields tcSimProcessor::clock_now(uint32_t now) const {
-    const time_t t = time_t(m_clock.base_s + tc_tick_elapsed(m_clock.base_tick, now) / 1000);
+    const time_t t = time_t(clock_seconds(now));
     struct tm f {};
     gmtime_r(&t, &f);
     tsSimClockFields c;
@@ -627,6 +684,7 @@ tsSimClockFields tcSimProcessor::clock_now(uint32_t now) const {
     c.second = f.tm_sec;
     c.synced = m_clock.synced;
     c.sync_value = m_clock.sync_value;
+    c.time_zone = int16_t(m_clock.time_zone);
     return c;
 }
 
@@ -920,6 +978,7 @@ int tcSimProcessor::tick(uint32_t now_ms) {
         m_away = false;
         log("back after the restart");
     }
+    run_events(now_ms);
     send_meters(now_ms);
     if (m_meter_clock)
         wait = std::min(wait, until(now_ms, m_next_meter));

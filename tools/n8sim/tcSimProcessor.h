@@ -71,6 +71,8 @@ public:
     tcApMessages::tsValueEntry global_entry(uint16_t id) const;
     std::vector<tcApMessages::tsEventEntry> events() const;
     tsSimClockFields clock_fields() const;
+    // How many events the clock has run so far.
+    int events_fired() const;
     // Connections that passed identification (and access, when a password is set).
     int granted_sessions() const;
     // Restarting after a firmware upgrade: no connection is taken until it is back.
@@ -128,7 +130,7 @@ private:
         uint32_t base_tick = 0; // tc_tick_ms() when base_s was set
         bool synced = false;
         uint32_t sync_value = 0;
-        int32_t time_zone = 0;
+        int32_t time_zone = 0; // signed hours x 100 + minutes
     };
 
     // Message handlers (lock held).
@@ -171,6 +173,10 @@ private:
     bool slot_protected(int slot) const;
     void live_changed();
     tsSimClockFields clock_now(uint32_t now) const;
+    int64_t clock_seconds(uint32_t now) const;
+    // Recalls what the events due in the clock's seconds since the last run ask for.
+    void run_events(uint32_t now);
+    void take_slot(int slot, bool follow, const char* by);
     void log(const char* fmt, ...) const __attribute__((format(printf, 2, 3)));
     void trace(const char* fmt, ...) const __attribute__((format(printf, 2, 3)));
 
@@ -203,9 +209,11 @@ private:
     uint32_t m_drop_at = 0;
     bool m_away = false;
     uint32_t m_back_at = 0;
+    int64_t m_events_ran_s = 0; // the last clock second whose events have run
     tcSimProgramme m_programme;
     bool m_meter_clock = false;
     uint32_t m_next_meter = 0;
     uint8_t m_meter_msg[tcMeterRecv::MSG_SIZE] = {};
+    int m_events_fired = 0;
     tcIddApGui::tsGenericMsg m_msg{}; // the frame being built
 };

@@ -77,6 +77,7 @@ int tcSimServer::start() {
         m_peers =
             std::make_unique<tcSimGuiPeers>(m_processor.mac(), m_opt.netconfig_notice, m_opt.quiet);
         m_peers->set_rds_edits(m_opt.rds_edit_ms);
+        m_peers->set_rec_refuse(m_opt.rec_refuse);
         m_peers->start(tc_ipv4_from_text(m_opt.nic.c_str()), m_opt.g2g_port);
     }
 
