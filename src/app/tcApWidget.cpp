@@ -23,6 +23,7 @@
 #include "tcLinkHealth.h"
 #include "tcLiveSettings.h"
 #include "tcLiveSettingsDirty.h"
+#include "tcLbnOpener.h"
 #include "tcLocatorOpener.h"
 #include "tcMeterRecv.h"
 #include "tcNICSelectDlg.h"
@@ -983,6 +984,7 @@ bool tcApWidget::render_dialogs(const QString& folder) {
     nics.fill_adapters();
     shoot(nics, "dialog_network_interfaces.png");
     ok = tcLocatorOpener::render(this, dir.filePath("dialog_locator.png")) && ok;
+    ok = tcLbnOpener::render(this, dir.filePath("dialog_lbn_loader.png")) && ok;
     tcSkinDlg skins(this, app_global() ? app_global()->skin_dir() : QString(), m_skin_name, true);
     shoot(skins, "dialog_choose_skin.png");
     return ok;
@@ -1078,11 +1080,11 @@ void tcApWidget::slot_swup_dlg() {
 }
 
 void tcApWidget::slot_do_lbn_left() {
-    not_available("Update Left Front Panel");
+    tcLbnOpener::run(this, 0);
 }
 
 void tcApWidget::slot_do_lbn_right() {
-    not_available("Update Right Front Panel");
+    tcLbnOpener::run(this, 1);
 }
 
 // --- window placement and exit ----------------------------------------------------------------

@@ -307,8 +307,8 @@ QString tcLbnExecutive::save_target(const QString& root, const QString& path) {
     if (root.isEmpty() || path.isEmpty())
         return QString();
     const QString base = QDir::cleanPath(QDir(root).absolutePath());
-    const QString target = QDir::cleanPath(QDir::isAbsolutePath(path) ? path
-                                                                      : base + QLatin1Char('/') + path);
+    const QString target =
+        QDir::cleanPath(QDir::isAbsolutePath(path) ? path : base + QLatin1Char('/') + path);
     if (!target.startsWith(base + QLatin1Char('/')))
         return QString();
     // A link inside the folder must not lead out of it: check the deepest folder that exists.
@@ -409,8 +409,8 @@ void tcLbnExecutive::slot_ftpCmndDone(bool error) {
     }
     if (what)
         print(error ? 2 : 1, QStringLiteral("  %1 %2").arg(QLatin1String(what),
-                                                        error ? QStringLiteral("failed")
-                                                              : QStringLiteral("Complete")));
+                                                           error ? QStringLiteral("failed")
+                                                                 : QStringLiteral("Complete")));
     end_step(error);
 }
 

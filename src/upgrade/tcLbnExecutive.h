@@ -24,12 +24,12 @@ struct tsLbnSettings {
     QString file;
     QByteArray header = tcLbnScript::HEADER;
     QString user = QStringLiteral("root");
-    QString password;                      // never logged or shown
+    QString password; // never logged or shown
     QString port_text = QStringLiteral("22");
-    QString key_file;                      // key login when set
-    QString known_hosts;                   // the app's own known-hosts file
-    QString save_root;                     // SAVE writes only below this folder
-    int timeout_s = 30;                    // a silent front panel fails a call after this long
+    QString key_file;    // key login when set
+    QString known_hosts; // the app's own known-hosts file
+    QString save_root;   // SAVE writes only below this folder
+    int timeout_s = 30;  // a silent front panel fails a call after this long
 };
 
 class tcLbnExecutive : public QObject {

@@ -139,8 +139,8 @@ void tcLbnLoaderWidget::slot_browse() {
         m_pattern == QLatin1String(PLAIN_PATTERN)
             ? QStringLiteral("LBN Files (*.lbn)")
             : QStringLiteral("LBN Files (%1);;All LBN Files (*.lbn)").arg(m_pattern);
-    const QString chosen = QFileDialog::getOpenFileName(
-        this, QStringLiteral("LBN Upgrade File"), QFileInfo(file()).absolutePath(), filter);
+    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("LBN Upgrade File"),
+                                                        QFileInfo(file()).absolutePath(), filter);
     if (!chosen.isEmpty())
         m_file->setText(chosen);
 }

@@ -14,10 +14,10 @@ struct tsKeyword {
 // FDEL is checked like every other block: a path that decides what gets deleted must not pass
 // unverified.
 constexpr tsKeyword KEYWORDS[] = {
-    {"BLOB", LBN_STEP_CONNECT},  {"MKDIR", LBN_STEP_MKDIR}, {"RMDIR", LBN_STEP_RMDIR},
-    {"CHMOD", LBN_STEP_CHMOD},   {"EXEC", LBN_STEP_EXEC},   {"REBOOT", LBN_STEP_REBOOT},
-    {"MSG", LBN_STEP_MSG},       {"DELAY", LBN_STEP_DELAY}, {"FDEL", LBN_STEP_FDEL},
-    {"SAVE", LBN_STEP_SAVE},     {"FPUT", LBN_STEP_FPUT},   {"FGET", LBN_STEP_FGET},
+    {"BLOB", LBN_STEP_CONNECT}, {"MKDIR", LBN_STEP_MKDIR}, {"RMDIR", LBN_STEP_RMDIR},
+    {"CHMOD", LBN_STEP_CHMOD},  {"EXEC", LBN_STEP_EXEC},   {"REBOOT", LBN_STEP_REBOOT},
+    {"MSG", LBN_STEP_MSG},      {"DELAY", LBN_STEP_DELAY}, {"FDEL", LBN_STEP_FDEL},
+    {"SAVE", LBN_STEP_SAVE},    {"FPUT", LBN_STEP_FPUT},   {"FGET", LBN_STEP_FGET},
     {"FEDIT", LBN_STEP_FEDIT},
 };
 constexpr int NO_KEYWORD = -1;

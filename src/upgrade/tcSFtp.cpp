@@ -4,12 +4,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <libssh/libssh.h>
 #include <libssh/sftp.h>
+#include <netdb.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 std::atomic<int> tcSFtp::s_next_id{0};
 
@@ -324,13 +329,21 @@ bool tcSFtp::run_connect(tsCmnd& c) {
     ssh_options_set(s->ssh, SSH_OPTIONS_PROCESS_CONFIG, &no_config);
 
     set_state(STATE_CONNECTING);
-    if (ssh_connect(s->ssh) != SSH_OK) {
-        status(QString::asprintf("Error connecting to host: %s",
-                                 qPrintable(ssh_error_text(s->ssh))));
+    // Our own socket, so that cancel() can cut even the connect and the key exchange short.
+    QString why;
+    const int fd = open_socket(host, port, int(timeout) * 1000, &why);
+    if (fd < 0) {
+        status(QString::asprintf("Error connecting to host: %s", qPrintable(why)));
         drop_session();
         return false;
     }
-    m_fd.store(ssh_get_fd(s->ssh));
+    ssh_options_set(s->ssh, SSH_OPTIONS_FD, &fd);
+    if (ssh_connect(s->ssh) != SSH_OK) {
+        status(
+            QString::asprintf("Error connecting to host: %s", qPrintable(ssh_error_text(s->ssh))));
+        drop_session();
+        return false;
+    }
     set_state(STATE_CONNECTED);
     if (!verify_host()) {
         drop_session();
@@ -379,6 +392,55 @@ bool tcSFtp::run_connect(tsCmnd& c) {
     }
     set_state(STATE_LOGGED_IN);
     return true;
+}
+
+int tcSFtp::open_socket(const QByteArray& host, int port, int timeout_ms, QString* why) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    const int rc =
+        getaddrinfo(host.constData(), QByteArray::number(port).constData(), &hints, &list);
+    if (rc != 0) {
+        *why = QString::fromUtf8(gai_strerror(rc));
+        return -1;
+    }
+    int fd = -1;
+    *why = QStringLiteral("no address");
+    for (addrinfo* a = list; a && fd < 0; a = a->ai_next) {
+        fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+        if (fd < 0)
+            continue;
+        m_fd.store(fd);
+        int err = 0;
+        if (::connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
+            err = errno;
+            if (err == EINPROGRESS) {
+                // Short slices, so that a cancel (which shuts the socket) ends the wait at once.
+                pollfd p{fd, POLLOUT, 0};
+                int waited = 0, n = 0;
+                while ((n = ::poll(&p, 1, 100)) == 0 && (waited += 100) < timeout_ms)
+                    p.revents = 0;
+                socklen_t len = sizeof err;
+                if (n <= 0)
+                    err = n == 0 ? ETIMEDOUT : errno;
+                else if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0)
+                    err = errno;
+            }
+        }
+        if (err != 0) {
+            *why = QString::fromLocal8Bit(strerror(err));
+            m_fd.store(-1);
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    freeaddrinfo(list);
+    if (fd >= 0) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    return fd;
 }
 
 bool tcSFtp::verify_host() {
@@ -443,7 +505,8 @@ bool tcSFtp::verify_host() {
 bool tcSFtp::run_exec(const QString& command) {
     ssh_channel ch = ssh_channel_new(m_ssh->ssh);
     if (!ch) {
-        status(QString::asprintf("Can't open a channel: %s", qPrintable(ssh_error_text(m_ssh->ssh))));
+        status(
+            QString::asprintf("Can't open a channel: %s", qPrintable(ssh_error_text(m_ssh->ssh))));
         return false;
     }
     bool ok = ssh_channel_open_session(ch) == SSH_OK;

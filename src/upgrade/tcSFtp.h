@@ -96,6 +96,7 @@ private:
     void worker();
     bool run(tsCmnd& cmnd);
     bool run_connect(tsCmnd& cmnd);
+    int open_socket(const QByteArray& host, int port, int timeout_ms, QString* why);
     bool verify_host();
     bool run_exec(const QString& command);
     bool run_put(const QString& path, const QByteArray& data);
@@ -113,7 +114,7 @@ private:
     tsOptions m_options;
     bool m_stop = false;
     std::atomic<int> m_state{STATE_UNCONNECTED};
-    std::atomic<int> m_fd{-1}; // the session's socket while connected
+    std::atomic<int> m_fd{-1};      // the session's socket while connected
     tcSFtpSession* m_ssh = nullptr; // worker thread only
     std::thread m_thread;
 };
