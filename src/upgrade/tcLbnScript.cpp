@@ -64,17 +64,27 @@ int hex_value(char c) {
 // of the device; *too_long is set for a line longer than MAX_LINE.
 bool read_line(QIODevice& dev, QByteArray* line, bool* too_long) {
     *too_long = false;
+    line->resize(0); // keeps the capacity: one allocation serves many lines
     if (dev.atEnd())
         return false;
-    *line = dev.readLine(tcLbnScript::MAX_LINE + 2);
-    if (line->isEmpty() && !dev.atEnd())
-        return false; // read error
+    // In pieces, so that no line costs more memory than it has bytes (up to the limit).
+    char buf[16384];
+    while (true) {
+        const qint64 n = dev.readLine(buf, sizeof buf);
+        if (n <= 0)
+            break;
+        line->append(buf, int(n));
+        if (buf[n - 1] == '\n')
+            break;
+        if (line->size() > tcLbnScript::MAX_LINE) {
+            *too_long = true;
+            return true;
+        }
+    }
     if (line->endsWith('\n')) {
         line->chop(1);
         if (line->endsWith('\r'))
             line->chop(1);
-    } else if (line->size() > tcLbnScript::MAX_LINE) {
-        *too_long = true;
     }
     return true;
 }

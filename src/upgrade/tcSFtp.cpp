@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <libssh/callbacks.h>
 #include <libssh/libssh.h>
 #include <libssh/sftp.h>
 #include <netdb.h>
@@ -65,34 +66,81 @@ QString hex_hash(ssh_key key) {
     return out;
 }
 
-// Fingerprints (with key type) of every key the known-hosts file holds for the host.
-QStringList known_fingerprints(const QString& file, const QString& host, int port) {
-    QStringList out;
+// The name a host has in a known-hosts file: "host", or "[host]:port" off the standard port.
+QByteArray known_name(const QString& host, int port) {
+    return port == tcSFtp::DEFAULT_PORT ? host.toUtf8()
+                                        : QStringLiteral("[%1]:%2").arg(host).arg(port).toUtf8();
+}
+
+enum teKnown { KNOWN_OK, KNOWN_CHANGED, KNOWN_OTHER, KNOWN_UNKNOWN, KNOWN_NO_FILE, KNOWN_ERROR };
+
+// Looks the offered key up in our own known-hosts file (plain "name[,name] type base64" lines,
+// as we write them). known: "type SHA256:..." of every key recorded for the host.
+teKnown check_known(const QString& file, const QByteArray& name, ssh_key offered,
+                    QStringList* known) {
     QFile f(file);
+    if (!f.exists())
+        return KNOWN_NO_FILE;
     if (!f.open(QIODevice::ReadOnly))
-        return out;
-    const QByteArray name = port == tcSFtp::DEFAULT_PORT
-                                ? host.toUtf8()
-                                : QStringLiteral("[%1]:%2").arg(host).arg(port).toUtf8();
+        return KNOWN_ERROR;
+    bool same_type = false, other_type = false;
     while (!f.atEnd()) {
-        const QByteArray line = f.readLine(65536).trimmed();
-        if (line.isEmpty() || line.startsWith('#'))
+        const QList<QByteArray> fields = f.readLine(65536).simplified().split(' ');
+        if (fields.size() < 3 || fields[0].startsWith('#') || !fields[0].split(',').contains(name))
             continue;
-        ssh_knownhosts_entry* entry = nullptr;
-        if (ssh_known_hosts_parse_line(name.constData(), line.constData(), &entry) == SSH_OK &&
-            entry) {
-            out.append(QStringLiteral("%1 %2").arg(
-                QString::fromUtf8(ssh_key_type_to_char(ssh_key_type(entry->publickey))),
-                fingerprint(entry->publickey)));
+        ssh_key key = nullptr;
+        const enum ssh_keytypes_e type = ssh_key_type_from_name(fields[1].constData());
+        if (type == SSH_KEYTYPE_UNKNOWN ||
+            ssh_pki_import_pubkey_base64(fields[2].constData(), type, &key) != SSH_OK)
+            continue;
+        known->append(
+            QStringLiteral("%1 %2").arg(QString::fromLatin1(fields[1]), fingerprint(key)));
+        if (ssh_key_type(key) == ssh_key_type(offered)) {
+            if (ssh_key_cmp(key, offered, SSH_KEY_CMP_PUBLIC) == 0) {
+                ssh_key_free(key);
+                return KNOWN_OK;
+            }
+            same_type = true;
+        } else {
+            other_type = true;
         }
-        ssh_knownhosts_entry_free(entry);
+        ssh_key_free(key);
     }
-    return out;
+    return same_type ? KNOWN_CHANGED : other_type ? KNOWN_OTHER : KNOWN_UNKNOWN;
+}
+
+// Appends the host's key to the file, which only its owner may read or write.
+bool record_known(const QString& file, const QByteArray& name, ssh_key key, QString* why) {
+    char* b64 = nullptr;
+    if (ssh_pki_export_pubkey_base64(key, &b64) != SSH_OK) {
+        *why = QStringLiteral("cannot export the key");
+        return false;
+    }
+    const QByteArray line = name + ' ' + QByteArray(ssh_key_type_to_char(ssh_key_type(key))) + ' ' +
+                            QByteArray(b64) + '\n';
+    ssh_string_free_char(b64);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(line) != line.size() ||
+        !f.flush()) {
+        *why = f.errorString();
+        return false;
+    }
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
 }
 
 } // namespace
 
+namespace {
+void ssh_log_to_debug(int priority, const char* function, const char* buffer, void*) {
+    qDebug().noquote() << "libssh" << priority << function << buffer;
+}
+} // namespace
+
 tcSFtp::tcSFtp(QObject* parent) : QObject(parent) {
+    static std::once_flag once;
+    std::call_once(once, [] { ssh_set_log_callback(ssh_log_to_debug); });
     m_thread = std::thread([this] { worker(); });
 }
 
@@ -449,57 +497,62 @@ bool tcSFtp::verify_host() {
         status(QString::asprintf("Error %s", qPrintable(ssh_error_text(m_ssh->ssh))));
         return false;
     }
-    const QString offered = QStringLiteral("%1 %2").arg(
-        QString::fromUtf8(ssh_key_type_to_char(ssh_key_type(key))), fingerprint(key));
-    const QString hash = hex_hash(key);
-    ssh_key_free(key);
     QString known_file;
     {
         std::lock_guard<std::mutex> hold(m_lock);
         known_file = m_options.known_hosts;
     }
-    auto report_known = [&] {
-        for (const QString& k : known_fingerprints(known_file, m_ssh->host, m_ssh->port))
+    const QByteArray name = known_name(m_ssh->host, m_ssh->port);
+    QStringList known;
+    const teKnown state =
+        known_file.isEmpty() ? KNOWN_ERROR : check_known(known_file, name, key, &known);
+    auto report_keys = [&] {
+        for (const QString& k : known)
             status(QStringLiteral("Known key:   %1").arg(k));
-        status(QStringLiteral("Offered key: %1").arg(offered));
+        status(
+            QStringLiteral("Offered key: %1 %2")
+                .arg(QString::fromUtf8(ssh_key_type_to_char(ssh_key_type(key))), fingerprint(key)));
     };
-    switch (ssh_session_is_known_server(m_ssh->ssh)) {
-    case SSH_KNOWN_HOSTS_OK:
-        return true;
-    case SSH_KNOWN_HOSTS_CHANGED:
+    bool ok = false;
+    switch (state) {
+    case KNOWN_OK:
+        ok = true;
+        break;
+    case KNOWN_CHANGED:
         status(QStringLiteral("++++++++++++++++++++++++++++++++++"));
         status(QStringLiteral("++ Host key for server changed. ++"));
         status(QStringLiteral("++++++++++++++++++++++++++++++++++"));
-        report_known();
-        return false;
-    case SSH_KNOWN_HOSTS_OTHER:
+        report_keys();
+        break;
+    case KNOWN_OTHER:
         status(QStringLiteral("The host key for this server was not found but an other type of "
                               "key exists."));
         status(QStringLiteral("An attacker might change the default server key to confuse your "
                               "client into thinking the key does not exist."));
-        report_known();
-        return false;
-    case SSH_KNOWN_HOSTS_NOT_FOUND:
+        report_keys();
+        break;
+    case KNOWN_NO_FILE:
         status(QStringLiteral("Could not find known host file."));
         status(QStringLiteral("The file will be automatically created."));
-        if (!known_file.isEmpty())
-            QDir().mkpath(QFileInfo(known_file).absolutePath());
         [[fallthrough]];
-    case SSH_KNOWN_HOSTS_UNKNOWN:
+    case KNOWN_UNKNOWN: {
         status(QStringLiteral("The server is unknown. Do you trust the host key?"));
-        status(QStringLiteral("Public key hash: %1").arg(hash));
+        status(QStringLiteral("Public key hash: %1").arg(hex_hash(key)));
         status(QStringLiteral("Answering YES"));
-        if (ssh_session_update_known_hosts(m_ssh->ssh) != SSH_OK) {
-            status(QString::asprintf("ssh_write_knownhost Error %s",
-                                     qPrintable(ssh_error_text(m_ssh->ssh))));
-            return false;
-        }
-        return true;
-    case SSH_KNOWN_HOSTS_ERROR:
+        QString why;
+        ok = record_known(known_file, name, key, &why);
+        if (!ok)
+            status(QStringLiteral("ssh_write_knownhost Error %1").arg(why));
         break;
     }
-    status(QString::asprintf("Error %s", qPrintable(ssh_error_text(m_ssh->ssh))));
-    return false;
+    case KNOWN_ERROR:
+        status(QStringLiteral("Error %1")
+                   .arg(known_file.isEmpty() ? QStringLiteral("no known-hosts file is set")
+                                             : QStringLiteral("cannot read ") + known_file));
+        break;
+    }
+    ssh_key_free(key);
+    return ok;
 }
 
 bool tcSFtp::run_exec(const QString& command) {

@@ -56,7 +56,7 @@ TEST(LbnValidate, AcceptsAndRefusesAtTheRightLine) {
         {"empty file", "", false, 1},
         {"blocks and text between them", head() + "note\n" + m + "\nmore\n" + S::reboot_block(),
          true, 0},
-        {"CR LF line ends", (head() + m).replace("\n", "\r\n"), true, 0},
+        {"CR LF line ends", QByteArray(head() + m).replace("\n", "\r\n"), true, 0},
         {"CRC in lowercase",
          head() + "MKDIR\n" + lower_path + "\n/MKDIR:" + crc_text(lower_path, true) + "\n", false,
          4},
@@ -85,16 +85,21 @@ TEST(LbnValidate, AcceptsAndRefusesAtTheRightLine) {
     for (const tsCase& c : cases) {
         const tsLbnValidation v = check(c.text);
         EXPECT_EQ(v.result == tsLbnValidation::VALID, c.valid) << c.name;
-        if (!c.valid)
+        if (!c.valid) {
             EXPECT_EQ(v.line, c.line) << c.name;
+        }
     }
 }
 
 TEST(LbnValidate, BinaryJunkAndOverlongLinesAreRefused) {
-    QByteArray junk = head();
+    QByteArray junk;
     for (int i = 0; i < 4096; ++i)
         junk.append(char((i * 7919) & 0xFF));
-    EXPECT_EQ(check(junk).result, tsLbnValidation::INVALID);
+    const tsLbnValidation v_junk = check(junk);
+    EXPECT_EQ(v_junk.result, tsLbnValidation::INVALID);
+    EXPECT_EQ(v_junk.line, 1);
+    // After a good header, junk that opens no block is text between blocks.
+    EXPECT_EQ(check(head() + junk.replace('/', 'x')).result, tsLbnValidation::VALID);
 
     // A file of 2 GB whose second line never ends: refused at that line after reading only
     // as much as one line may hold, with positions past 32 bits.
