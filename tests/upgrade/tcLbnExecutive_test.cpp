@@ -88,7 +88,7 @@ TEST(LbnExecutive, RefusingHostFailsEveryNetworkStepAndTheRunEnds) {
     EXPECT_FALSE((r.log + r.debug).join('\n').contains(QStringLiteral("secret-not-shown")));
 }
 
-TEST(LbnExecutive, SilentHostTimesOutAndTheGuiKeepsTurning) {
+TEST(LbnExecutive, SilentHostTimesOutAndTheRunEnds) {
     QTemporaryDir dir;
     QTcpServer silent; // accepts and never says a word
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
