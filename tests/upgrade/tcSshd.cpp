@@ -195,6 +195,8 @@ void tcSshd::kill_sessions() {
 void tcSshd::stop() {
     if (!m_sshd)
         return;
+    // Sessions outlive their listener; none may be left behind with the throw-away user.
+    kill_sessions();
     m_sshd->terminate();
     if (!m_sshd->waitForFinished(5000)) {
         m_sshd->kill();
