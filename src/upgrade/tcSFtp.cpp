@@ -11,6 +11,8 @@
 #include <libssh/libssh.h>
 #include <libssh/sftp.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
@@ -139,8 +141,6 @@ void ssh_log_to_debug(int priority, const char* function, const char* buffer, vo
 } // namespace
 
 tcSFtp::tcSFtp(QObject* parent) : QObject(parent) {
-    static std::once_flag once;
-    std::call_once(once, [] { ssh_set_log_callback(ssh_log_to_debug); });
     m_thread = std::thread([this] { worker(); });
 }
 
@@ -228,6 +228,8 @@ void tcSFtp::set_state(teState state) {
 
 void tcSFtp::worker() {
     pthread_setname_np(pthread_self(), "SFTP");
+    // libssh keeps its log callback per thread.
+    ssh_set_log_callback(ssh_log_to_debug);
     bool error = false;
     while (true) {
         tsCmnd cmnd;
@@ -487,6 +489,9 @@ int tcSFtp::open_socket(const QByteArray& host, int port, int timeout_ms, QStrin
     if (fd >= 0) {
         const int flags = ::fcntl(fd, F_GETFL);
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        // Requests wait for their replies: without this each small packet waits for an ACK.
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     }
     return fd;
 }
