@@ -15,7 +15,7 @@ JOBS="${JOBS:-2}"
 PACKAGES=(
     build-essential cmake pkg-config
     qtbase5-dev qtmultimedia5-dev libqt5svg5-dev
-    libexpat1-dev libssh-dev zlib1g-dev
+    libexpat1-dev libssh-dev zlib1g-dev openssh-server
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format
     fonts-lato fontconfig

@@ -22,6 +22,7 @@
 #include "tcGuiGuiIface.h"
 #include "tcGuiMeter.h"
 #include "tcGuiScaleDlg.h"
+#include "tcLbnOpener.h"
 #include "tcLinkHealth.h"
 #include "tcLiveSettings.h"
 #include "tcLiveSettingsDirty.h"
@@ -997,6 +998,7 @@ bool tcApWidget::render_dialogs(const QString& folder) {
     nics.fill_adapters();
     shoot(nics, "dialog_network_interfaces.png");
     ok = tcLocatorOpener::render(this, dir.filePath("dialog_locator.png")) && ok;
+    ok = tcLbnOpener::render(this, dir.filePath("dialog_lbn_loader.png")) && ok;
     tcSkinDlg skins(this, app_global() ? app_global()->skin_dir() : QString(), m_skin_name, true);
     shoot(skins, "dialog_choose_skin.png");
     return ok;
@@ -1088,11 +1090,11 @@ void tcApWidget::slot_setnic() {
 }
 
 void tcApWidget::slot_do_lbn_left() {
-    not_available("Update Left Front Panel");
+    tcLbnOpener::run(this, 0);
 }
 
 void tcApWidget::slot_do_lbn_right() {
-    not_available("Update Right Front Panel");
+    tcLbnOpener::run(this, 1);
 }
 
 // --- window placement and exit ----------------------------------------------------------------

@@ -52,6 +52,10 @@ enum teSettingId {
     SETTING_OPTIONS_ONAIR_GUARD = 70,
     // A wheel turns only the control that has the keyboard focus.
     SETTING_OPTIONS_WHEEL_FOCUS_ONLY = 71,
+    // Front-panel upgrades: login password, private key file (key login when set), SSH port.
+    SETTING_UPGRADE_PASSWORD = 80,
+    SETTING_UPGRADE_KEY_FILE = 81,
+    SETTING_UPGRADE_PORT = 82,
 };
 
 // Screen number the bench shows first (the Home screen).
