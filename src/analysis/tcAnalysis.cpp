@@ -109,6 +109,7 @@ void tcAnalysis::set_view(int id) {
     if (id != m_current) {
         current_view()->deactivate();
         current_view()->reset();
+        current_view()->release_layers();
         m_current = id;
         m_data_since_switch = 0;
         current_view()->reset();

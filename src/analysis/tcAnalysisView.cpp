@@ -421,6 +421,25 @@ void tcAnalysisView::draw_x_axis(QPainter& p) {
 // --- cached layers ---------------------------------------------------------------------------
 
 void tcAnalysisView::rebuild_layers() {
+    // Built when next painted: of the seventeen views only the one shown ever is, and start-up
+    // lays every view out more than once.
+    m_layers_stale = true;
+    m_under = m_over = QImage();
+}
+
+void tcAnalysisView::release_layers() {
+    rebuild_layers();
+}
+
+void tcAnalysisView::build_layers() const {
+    if (!m_layers_stale)
+        return;
+    m_layers_stale = false;
+    // The layers are a cache of what the (non-const) drawing steps give for the current state.
+    const_cast<tcAnalysisView*>(this)->draw_layers();
+}
+
+void tcAnalysisView::draw_layers() {
     if (m_width <= 0 || m_height <= 0)
         return;
     m_under = QImage(m_width, m_height, QImage::Format_ARGB32_Premultiplied);
@@ -448,6 +467,7 @@ void tcAnalysisView::rebuild_layers() {
 }
 
 void tcAnalysisView::paint_under(QPainter& p) const {
+    build_layers();
     // Over the skin only the plot area has anything in it: blend just that.
     // (One pixel more: grids end on the plot's far edges.)
     if (m_transparent)
@@ -457,5 +477,6 @@ void tcAnalysisView::paint_under(QPainter& p) const {
 }
 
 void tcAnalysisView::paint_over(QPainter& p) const {
+    build_layers();
     p.drawImage(0, 0, m_over);
 }

@@ -61,6 +61,8 @@ public:
     virtual void rx_meter_bytes_active(const uint8_t* bytes);
     virtual void reset();
     virtual void deactivate();
+    // Frees the cached layers of a view that is no longer shown; its next paint renders them.
+    void release_layers();
     virtual void activate();
 
     // --- layout and painting ---------------------------------------------------------------
@@ -135,7 +137,8 @@ public slots:
 protected:
     // Sets the plot rectangle and rebuilds the level table.
     void set_plot(const QRect& plot);
-    // Renders the cached layers (under: view and plot background; over: axes and title).
+    // Marks the cached layers (under: view and plot background; over: axes and title) for
+    // rendering again at the next paint, and frees them until then.
     void rebuild_layers();
     // Puts the cached layers and the data between them.
     void paint_under(QPainter& p) const;
@@ -176,5 +179,10 @@ protected:
     tsFreqAxis m_axis;
     QFont m_axis_font;
     QFont m_title_font;
-    QImage m_under, m_over;
+    // Renders the layers now when marked.
+    void build_layers() const;
+    void draw_layers();
+    // Only paint_under/paint_over (const) build them; GUI thread only.
+    mutable QImage m_under, m_over;
+    mutable bool m_layers_stale = true;
 };

@@ -15,9 +15,6 @@ int tcApWidget::load_packed_skin(const QString& name) {
     const QString skins = g ? g->skin_dir() : QDir::current().filePath("gp_skins");
     const QString base = g ? g->data_dir() : QDir::currentPath();
     tcSkinPkg pkg;
-    // A folder left by an earlier run that stopped half-way starts empty again.
-    if (!pkg.make_temp_folder(base).isEmpty())
-        pkg.remove_temp_folder();
     const QString temp = pkg.make_temp_folder(base);
     if (temp.isEmpty()) {
         log_skin(QString("ERROR: Packed skin \"%1\": Failed attempting to create temporary skin "
@@ -25,7 +22,9 @@ int tcApWidget::load_packed_skin(const QString& name) {
                      .arg(name));
         return -1;
     }
-    if (pkg.unpack(QDir(skins).filePath(name), temp) != 0) {
+    // The copy unpacked by an earlier start is used again while it matches the package; one
+    // from another package or left half-way is emptied and unpacked afresh.
+    if (pkg.unpack_cached(QDir(skins).filePath(name), temp) != 0) {
         log_skin(QString("ERROR: Packed skin \"%1\": %2").arg(name, pkg.error_text()));
         return -1;
     }
@@ -36,11 +35,11 @@ int tcApWidget::load_packed_skin(const QString& name) {
         log_skin(QString("ERROR: Packed skin \"%1\" holds no skin.xml").arg(name));
         return -1;
     }
-    // Images are read while the skin loads, so the folder can go straight after.
-    const int rc = load_bench(path);
-    pkg.remove_temp_folder();
-    if (rc != 0)
-        return -1;
+    // Images are decoded when first drawn, from this folder: it stays, and the next start
+    // finds it unpacked already.
+    if (load_bench(path) != 0)
+        return -1; // a copy that does not load goes with pkg
+    pkg.keep_temp_folder();
     m_skin_name = name;
     m_skin_from_file = true;
     place_analysis();

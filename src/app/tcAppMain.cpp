@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QFont>
 #include <QIcon>
@@ -216,6 +217,38 @@ void schedule_screenshot(tcApWidget* window, const tsShotPlan& plan) {
     });
     poll->start(100);
 }
+
+// Set by request_quit(): QCoreApplication::exit() before exec() runs is lost.
+bool g_quit_requested = false;
+
+void request_quit(const char* what) {
+    std::fprintf(stderr, "%s\n", what);
+    g_quit_requested = true;
+    QCoreApplication::exit(0);
+}
+
+// Quits once the watched widget has finished its first paint.
+class tcQuitAtFirstPaint : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            // Queued: the paint this event starts completes first.
+            QTimer::singleShot(0, this, [] { request_quit("first frame painted"); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_seen = false;
+};
+
+void quit_at_first_paint(QWidget* window) {
+    window->installEventFilter(new tcQuitAtFirstPaint(window));
+}
 } // namespace
 
 void n8_install_print_hooks() {
@@ -301,20 +334,22 @@ int n8remote_main(int argc, char** argv) {
     if (screenshot.isEmpty() && args.contains("--analysis"))
         tcAnalysisShots::apply_run_option(window.get(),
                                           tcAppGlobalBase::option_value(args, "--analysis"));
+    // Start-up measurement: quit at the main window's first paint, or at the first frame
+    // painted on line. Hooked before the window shows: its first paint (and, with the first
+    // connection attempt going out at once, even the on-line one) can come before exec().
+    if (args.contains("--exit-painted"))
+        quit_at_first_paint(window.get());
+    if (args.contains("--exit-online-painted")) {
+        QObject::connect(window.get(), &tcApWidget::sig_online_painted, window.get(),
+                         [] { request_quit("first on-line frame painted"); });
+    }
     window->show();
     splash->finish(window.get());
-    // Start-up measurement: quit at the first frame painted on line.
-    if (args.contains("--exit-online-painted")) {
-        QObject::connect(window.get(), &tcApWidget::sig_online_painted, window.get(), [] {
-            std::fprintf(stderr, "first on-line frame painted\n");
-            QCoreApplication::exit(0);
-        });
-    }
     if (!screenshot.isEmpty())
         schedule_screenshot(window.get(), shot);
 
-    // 7. Event loop.
-    const int rc = app.exec();
+    // 7. Event loop, unless a measurement asked to quit already.
+    const int rc = g_quit_requested ? 0 : app.exec();
 
     // 8. Shutdown: nothing is sent from here on; then the window and the globals go.
     globals->set_shutting_down();

@@ -552,6 +552,9 @@ void tcTcpClient::set_server(const char* server, uint16_t port) {
 }
 
 void tcTcpClient::rx_loop() {
+    // The first attempt of a start (at start-up, or when on-line mode is turned on) goes out at
+    // once; the pause comes between attempts, as the processor expects.
+    bool first_attempt = true;
     while (!stop_requested()) {
         bool changed = false;
         {
@@ -589,7 +592,8 @@ void tcTcpClient::rx_loop() {
             continue;
         }
 
-        pause_ms(timing().connect_pause_ms);
+        if (!first_attempt)
+            pause_ms(timing().connect_pause_ms);
         if (stop_requested())
             break;
         {
@@ -598,6 +602,7 @@ void tcTcpClient::rx_loop() {
             if (m_change.pending)
                 continue;
         }
+        first_attempt = false;
         const int conn = connect_to(server, port);
         if (conn >= 0 && !stop_requested())
             (void)tcp_connect_func(&m_conns[size_t(conn)]);

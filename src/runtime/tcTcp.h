@@ -63,7 +63,7 @@ public:
 
     // Every wait of the connection. The defaults are the documented ones; tests shorten them.
     struct tsTiming {
-        int connect_pause_ms = 1000; // pause before each connection attempt
+        int connect_pause_ms = 1000; // pause before each attempt but a start's first
         int connect_wait_ms = 5000;  // longest wait for a connection attempt
         int rx_wait_ms = 3000;       // longest receive pass
         int send_retry_wait_ms = 20; // pause after a send attempt that moved nothing

@@ -8,15 +8,25 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <cmath>
+
 tcGuiImage::tcGuiImage(tcBench* bench, const QString& name) : tcGuiObject(bench, GUI_IMAGE, name) {}
 
 void tcGuiImage::inherit_from(const tcGuiObject& src) {
     tcGuiObject::inherit_from(src);
     if (const auto* s = dynamic_cast<const tcGuiImage*>(&src)) {
         m_d = s->m_d;
-        m_pixmap = s->m_pixmap;
+        m_path = s->m_path;
+        m_hi = s->m_hi;
+        m_size = s->m_size;
         m_section = s->m_section;
+        m_pixmap = s->m_pixmap;
         m_dpr = s->m_dpr;
+        m_decode_failed = s->m_decode_failed;
+        m_scaled = s->m_scaled;
+        m_cell = s->m_cell;
+        m_scaled_sx = s->m_scaled_sx;
+        m_scaled_sy = s->m_scaled_sy;
     }
 }
 
@@ -82,31 +92,77 @@ static bool read_image(const QString& path, QImage& out) {
 }
 
 bool tcGuiImage::load_file(const QString& path) {
-    QImage img;
-    if (!read_image(path, img)) {
-        m_pixmap = QPixmap();
-        m_section = QSize();
-        return false;
-    }
+    m_path.clear();
+    m_hi.clear();
+    m_size = m_section = QSize();
+    m_pixmap = m_scaled = QPixmap();
     m_dpr = 1.0;
+    m_decode_failed = false;
+    m_scaled_sx = m_scaled_sy = 0.0;
+    // Only the header now: most images of a skin belong to screens not shown yet, and a
+    // scale of 1 never needs the "@2x" twins.
+    QImageReader reader(path);
+    const QSize s = reader.size();
+    if (!reader.canRead() || !s.isValid() || !tc_skin_size_ok(s.width(), s.height()))
+        return false;
+    m_path = path;
+    m_size = s;
     const QFileInfo fi(path);
     const QString hi =
         fi.dir().filePath(fi.completeBaseName() + QStringLiteral("@2x.") + fi.suffix());
-    QImage img2;
-    if (QFileInfo::exists(hi) && read_image(hi, img2) && img2.size() == img.size() * 2) {
-        img = img2;
-        m_dpr = 2.0;
+    if (QFileInfo::exists(hi))
+        m_hi = hi;
+    m_section = m_d.vertical ? QSize(s.width(), s.height() / m_d.sections)
+                             : QSize(s.width() / m_d.sections, s.height());
+    return true;
+}
+
+int tcGuiImage::wanted_ratio() const {
+    const tcBench* b = bench();
+    return b && (b->scale_x() > 1.0 || b->scale_y() > 1.0) ? 2 : 1;
+}
+
+void tcGuiImage::ensure_decoded() const {
+    if (m_path.isEmpty() || m_decode_failed)
+        return;
+    const int want = m_hi.isEmpty() ? 1 : wanted_ratio();
+    if (!m_pixmap.isNull() && int(m_dpr) == want)
+        return;
+    QImage img;
+    qreal dpr = 1.0;
+    if (want == 2) {
+        if (read_image(m_hi, img) && img.size() == m_size * 2) {
+            dpr = 2.0;
+        } else {
+            // A twin that cannot be read or is not exactly twice the size is never tried again.
+            img = QImage();
+            m_hi.clear();
+        }
     }
-    img = with_transparency(img, m_d.trans);
+    if (img.isNull() && (!read_image(m_path, img) || img.size() != m_size)) {
+        m_decode_failed = true;
+        m_pixmap = m_scaled = QPixmap();
+        if (tcBench* b = bench())
+            b->print("ERROR: Could not decode image file \"%s\" for image \"%s\".",
+                     m_d.file.toUtf8().constData(), name().toUtf8().constData());
+        return;
+    }
+    img = with_transparency(std::move(img), m_d.trans);
     // Opaque pictures are kept without alpha: they are then copied, not blended.
     if (img.hasAlphaChannel())
         img = img.convertToFormat(is_opaque(img) ? QImage::Format_RGB32
                                                  : QImage::Format_ARGB32_Premultiplied);
     img.setDevicePixelRatio(1.0);
-    m_pixmap = QPixmap::fromImage(img);
-    const int lw = int(img.width() / m_dpr), lh = int(img.height() / m_dpr);
-    m_section = m_d.vertical ? QSize(lw, lh / m_d.sections) : QSize(lw / m_d.sections, lh);
-    return true;
+    // Moved in: the pixmap takes the decoded pixels over instead of keeping a second copy.
+    m_pixmap = QPixmap::fromImage(std::move(img));
+    m_dpr = dpr;
+    m_scaled = QPixmap();
+    m_scaled_sx = m_scaled_sy = 0.0;
+}
+
+const QPixmap& tcGuiImage::pixmap() const {
+    ensure_decoded();
+    return m_pixmap;
 }
 
 void tcGuiImage::after_load() {
@@ -131,12 +187,14 @@ void tcGuiImage::draw_section(QPainter& p, int k, int x, int y) const {
 }
 
 void tcGuiImage::draw_section_part(QPainter& p, int k, const QRect& src, QPoint target) const {
-    if (m_pixmap.isNull() || src.isEmpty())
+    if (src.isEmpty() || pixmap().isNull())
         return;
     if (k < 0)
         k = 0;
     if (k >= m_d.sections)
         k = m_d.sections - 1;
+    if (draw_prepared(p, k, src, target))
+        return;
     const int ox = m_d.vertical ? 0 : k * m_section.width();
     const int oy = m_d.vertical ? k * m_section.height() : 0;
     if (m_dpr == 1.0) {
@@ -149,8 +207,74 @@ void tcGuiImage::draw_section_part(QPainter& p, int k, const QRect& src, QPoint 
     p.drawPixmap(QRectF(target, src.size()), m_pixmap, s);
 }
 
+bool tcGuiImage::draw_prepared(QPainter& p, int k, const QRect& src, QPoint target) const {
+    const tcBench* b = bench();
+    if (!b || !b->scaled())
+        return false;
+    const double sx = b->scale_x(), sy = b->scale_y();
+    const QTransform t = p.worldTransform();
+    // Only the bench's own painting (a plain scale by its factors, perhaps moved) is served.
+    if (t.type() > QTransform::TxScale || t.m11() != sx || t.m22() != sy)
+        return false;
+    if (m_scaled.isNull() || m_scaled_sx != sx || m_scaled_sy != sy)
+        prepare_scaled(sx, sy);
+    if (m_scaled.isNull())
+        return false;
+    // Edges are rounded to device pixels, so that neighbours meet without gaps or overlaps.
+    const int x0 = qRound(target.x() * sx + t.dx()),
+              x1 = qRound((target.x() + src.width()) * sx + t.dx());
+    const int y0 = qRound(target.y() * sy + t.dy()),
+              y1 = qRound((target.y() + src.height()) * sy + t.dy());
+    const int cx = (m_d.vertical ? 0 : k * m_cell.width()) + qRound(src.x() * sx);
+    const int cy = (m_d.vertical ? k * m_cell.height() : 0) + qRound(src.y() * sy);
+    const int cell_x1 = m_d.vertical ? m_cell.width() : (k + 1) * m_cell.width();
+    const int cell_y1 = m_d.vertical ? (k + 1) * m_cell.height() : m_cell.height();
+    const int w = qMin(x1 - x0, cell_x1 - cx), h = qMin(y1 - y0, cell_y1 - cy);
+    if (w <= 0 || h <= 0)
+        return true;
+    p.setWorldTransform(QTransform());
+    p.drawPixmap(x0, y0, m_scaled, cx, cy, w, h);
+    p.setWorldTransform(t);
+    return true;
+}
+
+void tcGuiImage::prepare_scaled(double sx, double sy) const {
+    m_scaled = QPixmap();
+    m_scaled_sx = sx;
+    m_scaled_sy = sy;
+    const QSize cell(int(std::ceil(m_section.width() * sx - 1e-9)),
+                     int(std::ceil(m_section.height() * sy - 1e-9)));
+    if (cell.isEmpty() || m_pixmap.isNull())
+        return;
+    m_cell = cell;
+    const QSize source(int(m_section.width() * m_dpr), int(m_section.height() * m_dpr));
+    if (source == cell) {
+        m_scaled = m_pixmap; // already at this scale: shared, not copied
+        return;
+    }
+    const QImage from = m_pixmap.toImage();
+    const int n = m_d.sections;
+    QImage strip(m_d.vertical ? QSize(cell.width(), cell.height() * n)
+                              : QSize(cell.width() * n, cell.height()),
+                 from.format());
+    strip.fill(Qt::transparent);
+    QPainter sp(&strip);
+    sp.setCompositionMode(QPainter::CompositionMode_Source);
+    // Each section on its own, so that no section bleeds into its neighbour.
+    for (int k = 0; k < n; ++k) {
+        const QPoint at(m_d.vertical ? 0 : k * source.width(),
+                        m_d.vertical ? k * source.height() : 0);
+        const QImage part = from.copy(QRect(at, source))
+                                .scaled(cell, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        sp.drawImage(m_d.vertical ? QPoint(0, k * cell.height()) : QPoint(k * cell.width(), 0),
+                     part);
+    }
+    sp.end();
+    m_scaled = QPixmap::fromImage(std::move(strip));
+}
+
 void tcGuiImage::draw_section_scaled(QPainter& p, int k, const QRect& target) const {
-    if (m_pixmap.isNull() || target.isEmpty())
+    if (target.isEmpty() || pixmap().isNull())
         return;
     k = qBound(0, k, m_d.sections - 1);
     const int ox = m_d.vertical ? 0 : k * m_section.width();
@@ -160,7 +284,7 @@ void tcGuiImage::draw_section_scaled(QPainter& p, int k, const QRect& target) co
 }
 
 QPixmap tcGuiImage::section_pixmap(int k) const {
-    if (m_pixmap.isNull())
+    if (pixmap().isNull())
         return QPixmap();
     k = qBound(0, k, m_d.sections - 1);
     const int ox = m_d.vertical ? 0 : k * m_section.width();

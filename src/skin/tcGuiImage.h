@@ -2,7 +2,12 @@
 // An image object ("image"): a picture from the skin folder cut into equal sections laid out
 // top to bottom ("vert") or side by side ("horz"). Other objects draw its sections by name;
 // shown on its own it draws section 0 at its position. A file "name@2x.ext" beside the named
-// file, of exactly twice its size, is used instead so that scaled benches stay sharp.
+// file, of exactly twice its size, is used instead while the bench is scaled up, so that
+// scaled benches stay sharp; a missing or ill-sized twin falls back to the named file.
+//
+// Loading reads only the file's header (its size); the pixels are decoded on first use, in
+// the variant the bench's scale needs. While scaled, each section is also prepared once at
+// the bench's scale and copied from there, not resampled on every paint.
 //
 // Thread contract: GUI thread only.
 
@@ -29,15 +34,19 @@ public:
     void set_vertical(bool vert) { m_d.vertical = vert; }
     void set_transparent(const QColor& c) { m_d.trans = c; }
 
-    bool valid() const { return !m_pixmap.isNull(); }
+    // Whether the file could be read (its header at load; its pixels once decoded).
+    bool valid() const { return m_size.isValid() && !m_decode_failed; }
     // Whether every pixel is opaque (then sections can be copied instead of blended).
-    bool opaque() const { return valid() && !m_pixmap.hasAlphaChannel(); }
+    bool opaque() const { return valid() && !pixmap().isNull() && !m_pixmap.hasAlphaChannel(); }
     int sections() const { return m_d.sections; }
     bool vertical() const { return m_d.vertical; }
     const QString& file() const { return m_d.file; }
     // Size of one section in bench pixels.
     QSize section_size() const { return m_section; }
-    const QPixmap& pixmap() const { return m_pixmap; }
+    // The decoded picture in the variant the bench's scale needs (decoded now if not yet).
+    const QPixmap& pixmap() const;
+    // The device pixel ratio of pixmap(): 2 for an "@2x" twin, else 1.
+    qreal pixmap_ratio() const { return m_dpr; }
     // Draws section k (clamped) with its top-left at (x, y).
     void draw_section(QPainter& p, int k, int x, int y) const;
     // Draws the part src (section coordinates) of section k at target (same size).
@@ -54,7 +63,25 @@ private:
         bool vertical = true;
         QColor trans; // invalid: none
     } m_d;
-    QPixmap m_pixmap;
+    // The variant the bench's current scale needs: 2 when scaled up, else 1.
+    int wanted_ratio() const;
+    // Decodes the wanted variant when another (or none) is held.
+    void ensure_decoded() const;
+    // Draws the part src of section k at target from the sections prepared at the painter's
+    // scale; false when the painter's transform is not a plain scale up.
+    bool draw_prepared(QPainter& p, int k, const QRect& src, QPoint target) const;
+    void prepare_scaled(double sx, double sy) const;
+
+    QString m_path;       // resolved path of the named file; empty when none was loaded
+    mutable QString m_hi; // the "@2x" twin's path; empty when there is none (or it does not fit)
+    QSize m_size;         // the named file's size, from its header
     QSize m_section;
-    qreal m_dpr = 1.0;
+    // Decoded lazily from const paths (painting is const); GUI thread only.
+    mutable QPixmap m_pixmap;
+    mutable qreal m_dpr = 1.0;
+    mutable bool m_decode_failed = false;
+    // Sections prepared at one scale: section k at (k * cell.width, 0) or (0, k * cell.height).
+    mutable QPixmap m_scaled;
+    mutable QSize m_cell;
+    mutable double m_scaled_sx = 0.0, m_scaled_sy = 0.0;
 };

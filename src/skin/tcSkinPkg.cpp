@@ -1,12 +1,16 @@
 #include "tcSkinPkg.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSaveFile>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -93,6 +97,7 @@ int tcSkinPkg::unpack(const QString& packed_file, const QString& target_folder) 
 int tcSkinPkg::unpack_device(QIODevice& in, const QString& label, const QString& target_folder) {
     m_error.clear();
     m_skipped.clear();
+    m_written.clear();
     const QDir target(target_folder);
     if (target_folder.isEmpty() || !target.exists()) {
         m_error = QStringLiteral("Failed attempting to create temporary skin directory");
@@ -142,6 +147,13 @@ int tcSkinPkg::unpack_device(QIODevice& in, const QString& label, const QString&
         }
         bool write_ok = true;
         const qint64 got = copy_bytes(in, path.isEmpty() ? nullptr : &out, d, &write_ok);
+        if (!path.isEmpty() && write_ok) {
+            // A name written twice holds what its last entry wrote.
+            m_written.erase(std::remove_if(m_written.begin(), m_written.end(),
+                                           [&](const auto& w) { return w.first == name; }),
+                            m_written.end());
+            m_written.emplace_back(name, got);
+        }
         if (!write_ok)
             m_skipped
                 << QStringLiteral("Entry %1: \"%2\" could not be written").arg(index).arg(name);
@@ -153,6 +165,101 @@ int tcSkinPkg::unpack_device(QIODevice& in, const QString& label, const QString&
             break;
         }
     }
+    return 0;
+}
+
+QString tcSkinPkg::stamp_path(const QString& target_folder) {
+    return QDir::cleanPath(target_folder) + QStringLiteral(".stamp");
+}
+
+namespace {
+
+// What identifies a package and the copy unpacked from it, one item a line:
+//   package <size> <mtime ms> <sha1 hex>
+//   file <size> <name>          (each file written)
+//   skipped <text>              (each line of skipped())
+QByteArray package_line(const QFileInfo& fi, const QByteArray& sha1) {
+    return "package " + QByteArray::number(fi.size()) + ' ' +
+           QByteArray::number(fi.lastModified().toMSecsSinceEpoch()) + ' ' + sha1.toHex();
+}
+
+bool copy_intact(const QByteArray& stamp, const QByteArray& package, const QDir& target,
+                 QStringList* skipped) {
+    const QList<QByteArray> lines = stamp.split('\n');
+    if (lines.isEmpty() || lines.front() != package)
+        return false;
+    QStringList skips;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QByteArray& line = lines[i];
+        if (line.startsWith("file ")) {
+            const int space = line.indexOf(' ', 5);
+            if (space < 0)
+                return false;
+            bool ok = false;
+            const qint64 size = line.mid(5, space - 5).toLongLong(&ok);
+            const QFileInfo fi(target.filePath(QString::fromUtf8(line.mid(space + 1))));
+            if (!ok || !fi.isFile() || fi.isSymLink() || fi.size() != size)
+                return false;
+        } else if (line.startsWith("skipped ")) {
+            skips << QString::fromUtf8(line.mid(8));
+        } else if (!line.isEmpty()) {
+            return false;
+        }
+    }
+    *skipped = skips;
+    return true;
+}
+
+void empty_folder(const QString& folder) {
+    QDir dir(folder);
+    // Only plain files are written here; links are removed, not followed.
+    for (const QString& name :
+         dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        dir.remove(name);
+}
+
+} // namespace
+
+int tcSkinPkg::unpack_cached(const QString& packed_file, const QString& target_folder) {
+    m_error.clear();
+    m_skipped.clear();
+    if (!QFileInfo(target_folder).isDir())
+        return unpack(packed_file, target_folder);
+    QFile in(packed_file);
+    if (!in.open(QIODevice::ReadOnly))
+        return unpack(packed_file, target_folder);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    if (!hash.addData(&in) || !in.seek(0))
+        return unpack(packed_file, target_folder);
+    const QByteArray package = package_line(QFileInfo(packed_file), hash.result());
+    const QString stamp = stamp_path(target_folder);
+    {
+        QFile f(stamp);
+        QStringList skipped;
+        if (f.open(QIODevice::ReadOnly) &&
+            copy_intact(f.readAll(), package, QDir(target_folder), &skipped)) {
+            m_skipped = skipped;
+            return 0;
+        }
+    }
+    // A copy from another package, or one left half-way, starts empty again.
+    QFile::remove(stamp);
+    empty_folder(target_folder);
+    if (unpack_device(in, QFileInfo(packed_file).fileName(), target_folder) != 0)
+        return -1;
+    QByteArray text = package + '\n';
+    for (const auto& w : m_written) {
+        // A name the stamp cannot hold on one line: no stamp, the next run unpacks again.
+        if (w.first.contains(QLatin1Char('\n')) || w.first.contains(QLatin1Char('\r')))
+            return 0;
+        text += "file " + QByteArray::number(w.second) + ' ' + w.first.toUtf8() + '\n';
+    }
+    for (const QString& line : m_skipped)
+        text += "skipped " + line.toUtf8().replace('\n', ' ') + '\n';
+    // Without a stamp the next run simply unpacks again.
+    QSaveFile out(stamp);
+    if (out.open(QIODevice::WriteOnly) && out.write(text) == text.size())
+        out.commit();
     return 0;
 }
 
@@ -216,11 +323,8 @@ QString tcSkinPkg::make_temp_folder(const QString& base_folder) {
 void tcSkinPkg::remove_temp_folder() {
     if (m_temp.isEmpty())
         return;
-    QDir dir(m_temp);
-    // Only the plain files an unpack writes live here; links are removed, not followed.
-    for (const QString& name :
-         dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        dir.remove(name);
+    QFile::remove(stamp_path(m_temp));
+    empty_folder(m_temp);
     QDir().rmdir(m_temp);
     m_temp.clear();
 }

@@ -13,6 +13,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
 class QIODevice;
 
 class tcSkinPkg {
@@ -33,6 +36,13 @@ public:
     int unpack(const QString& packed_file, const QString& target_folder);
     // The same from an open device; label names the package in the error texts.
     int unpack_device(QIODevice& in, const QString& label, const QString& target_folder);
+    // As unpack(), but an unpacked copy left in target_folder by an earlier call is used again
+    // when the package has the same size, time and hash and every file it wrote is still
+    // there at its size; otherwise the folder is emptied and the package unpacked afresh.
+    // skipped() then lists what the unpack that made the copy listed. The stamp that records
+    // the copy lives beside the folder (stamp_path()), never inside it.
+    int unpack_cached(const QString& packed_file, const QString& target_folder);
+    static QString stamp_path(const QString& target_folder);
     // Runs the packer program from packer_folder() on skin_folder. 0 or −1.
     int pack(const QString& skin_folder, const QString& packed_file);
 
@@ -46,8 +56,10 @@ public:
 
     // "SkinTemp" inside base_folder, created when missing; empty on failure.
     QString make_temp_folder(const QString& base_folder);
-    // Deletes every file in the folder in use, then the folder, and forgets it.
+    // Deletes every file in the folder in use, then the folder and its stamp, and forgets it.
     void remove_temp_folder();
+    // Forgets the folder in use without deleting it (an unpacked copy kept for the next run).
+    void keep_temp_folder() { m_temp.clear(); }
     QString temp_folder() const { return m_temp; }
 
     QString error_text() const { return m_error; }
@@ -56,6 +68,8 @@ public:
     ~tcSkinPkg();
 
 private:
+    // Files written by the last unpack_device(): name and size.
+    std::vector<std::pair<QString, qint64>> m_written;
     QString m_error;
     QStringList m_skipped;
     QString m_temp;

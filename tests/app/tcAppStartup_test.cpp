@@ -70,10 +70,12 @@ TEST(n8remote, StartsRendersAndExits) {
     EXPECT_TRUE(QFileInfo::exists(tmp.filePath("data/n8_sgmap.bin")));
     EXPECT_EQ(QFileInfo(tmp.filePath("data/n8_sgmap.log")).size(), 0);
     EXPECT_FALSE(proc.readAllStandardError().contains("Error reading"));
-    // The configured packed skin loaded on the first try, and its temporary folder is gone.
+    // The configured packed skin loaded on the first try; its unpacked copy stays, stamped,
+    // for the next start.
     EXPECT_TRUE(QFileInfo::exists(tmp.filePath("data/skinfile.log")));
     EXPECT_EQ(n8test::read_file(tmp.filePath("data/skinfile.log")), "");
-    EXPECT_FALSE(QFileInfo::exists(tmp.filePath("data/SkinTemp")));
+    EXPECT_TRUE(QFileInfo::exists(tmp.filePath("data/SkinTemp/skin.xml")));
+    EXPECT_TRUE(n8test::read_file(tmp.filePath("data/SkinTemp.stamp")).contains("file "));
     // Nothing at all lands in the folder the program was started from.
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList({"data", "main.png"}));

@@ -71,7 +71,9 @@ TEST_F(SkinChoiceTest, PackedSkinRendersLikeItsFolder) {
         EXPECT_TRUE(folder[i] == packed[i]) << "screen " << i;
     }
     EXPECT_EQ(log(), "");
-    EXPECT_FALSE(QFileInfo::exists(m_tmp.filePath("data/SkinTemp")));
+    // The unpacked copy stays for the next load; its stamp says what it was made from.
+    EXPECT_TRUE(QFileInfo::exists(m_tmp.filePath("data/SkinTemp/skin.xml")));
+    EXPECT_TRUE(QFileInfo::exists(m_tmp.filePath("data/SkinTemp.stamp")));
 }
 
 // Packed skins that cannot be used fall back as start-up does and say why.

@@ -259,6 +259,25 @@ TEST(tcTcp, ServerClosedThenReconnects) {
     EXPECT_EQ(c.conn_snapshot(0).connect_count, 2u);
 }
 
+TEST(tcTcp, FirstAttemptOfAStartGoesOutAtOnceAndLaterOnesWaitThePause) {
+    // A pause far longer than the test's deadlines: only an attempt without it can connect.
+    tcLoopbackServer server;
+    RecordingClient c(server.port());
+    tcTcp::tsTiming t = fast_timing();
+    t.connect_pause_ms = 600000;
+    c.set_timing(t);
+    ASSERT_EQ(c.start(TC_PRIORITY_NORMAL), 0);
+    const int fd = server.accept_one();
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(c.wait_connects(1));
+    // After the peer closes, the next attempt waits for the pause; stop still ends it at once.
+    server.close_fd(fd);
+    ASSERT_TRUE(c.wait_reasons(1));
+    EXPECT_EQ(c.reason(0), "Server Closed");
+    c.stop();
+    EXPECT_EQ(c.connect_count(), 1);
+}
+
 TEST(tcTcp, AbortiveCloseIsAReceiveFailureWithTheErrorText) {
     tcLoopbackServer server;
     RecordingClient c(server.port());

@@ -568,46 +568,127 @@ TEST(BenchLoad, HostileSizesAreRefusedNotAllocated) {
 }
 
 TEST(BenchSurface, PartialRepaintsMatchAFullPaint) {
-    // The fixture skin: 40 meters over frames and the background, knobs, labels, an EQ graph.
+    // The fixture skin: 40 meters over frames and the background, knobs, labels, an EQ graph;
+    // with its "@2x" twins, so that the scaled bench draws from them as the app does.
     QTemporaryDir dir;
     tcGuiMeter::set_max_chans(31);
-    ASSERT_GT(tcSkinArt::write_fixture(dir.path()), 500);
-    tcTestBench b;
-    b.set_log_path(QString());
-    b.set_skin_path(dir.filePath("skin.xml"));
-    ASSERT_EQ(b.load(), 0);
-    for (const QString& m : b.messages())
-        EXPECT_FALSE(m.startsWith("ERROR") || m.startsWith("WARNING")) << m.toStdString();
-    tcBenchAllObjects all(b);
-    std::vector<tcGuiMeter*> meters;
-    for (tcGuiObject* o : b.objects()) {
-        if (o->type() == GUI_METER) {
-            meters.push_back(static_cast<tcGuiMeter*>(o));
-            meters.back()->slot_coproc_connect(true);
-        }
-    }
-    ASSERT_EQ(meters.size(), 40u);
-    QImage screen = render(b);
-    EXPECT_TRUE(b.dirty_region().isEmpty()); // a full paint leaves nothing pending
-    for (int round = 0; round < 3; ++round) {
-        uint8_t lv[31], pk[31], ov[31] = {};
-        for (size_t i = 0; i < meters.size(); ++i) {
-            for (int ch = 0; ch < 31; ++ch) {
-                lv[ch] = uint8_t(120 + (round * 53 + int(i) * 7 + ch * 29) % 136);
-                pk[ch] = uint8_t(qMin(255, lv[ch] + 9));
+    ASSERT_GT(tcSkinArt::write_fixture(dir.path(), true), 500);
+    for (const double scale : {1.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        tcTestBench b;
+        b.set_log_path(QString());
+        b.set_skin_path(dir.filePath("skin.xml"));
+        ASSERT_EQ(b.load(), 0);
+        b.set_scale(scale, scale);
+        for (const QString& m : b.messages())
+            EXPECT_FALSE(m.startsWith("ERROR") || m.startsWith("WARNING")) << m.toStdString();
+        tcBenchAllObjects all(b);
+        std::vector<tcGuiMeter*> meters;
+        for (tcGuiObject* o : b.objects()) {
+            if (o->type() == GUI_METER) {
+                meters.push_back(static_cast<tcGuiMeter*>(o));
+                meters.back()->slot_coproc_connect(true);
             }
-            meters[i]->set_levels(lv, pk, ov);
         }
-        {
-            QPainter p(&screen);
-            b.paint_dirty(p);
+        ASSERT_EQ(meters.size(), 40u);
+        QImage screen = render(b);
+        EXPECT_TRUE(b.dirty_region().isEmpty()); // a full paint leaves nothing pending
+        for (int round = 0; round < 3; ++round) {
+            uint8_t lv[31], pk[31], ov[31] = {};
+            for (size_t i = 0; i < meters.size(); ++i) {
+                for (int ch = 0; ch < 31; ++ch) {
+                    lv[ch] = uint8_t(120 + (round * 53 + int(i) * 7 + ch * 29) % 136);
+                    pk[ch] = uint8_t(qMin(255, lv[ch] + 9));
+                }
+                meters[i]->set_levels(lv, pk, ov);
+            }
+            {
+                QPainter p(&screen);
+                b.paint_dirty(p);
+            }
+            EXPECT_TRUE(b.dirty_region().isEmpty());
+            const QImage fresh = render(b);
+            ASSERT_EQ(screen.convertToFormat(QImage::Format_RGB32),
+                      fresh.convertToFormat(QImage::Format_RGB32))
+                << "round " << round;
         }
-        EXPECT_TRUE(b.dirty_region().isEmpty());
-        const QImage fresh = render(b);
-        ASSERT_EQ(screen.convertToFormat(QImage::Format_RGB32),
-                  fresh.convertToFormat(QImage::Format_RGB32))
-            << "round " << round;
     }
+}
+
+// Images are decoded on first use, in the variant the scale needs: the "@2x" twin only while
+// scaled up, the named file when the twin is missing or not exactly twice its size. Each
+// section is drawn whole, without its neighbours bleeding in at a fractional scale.
+TEST(BenchImages, TheScaleChoosesTheVariantAndAMissingTwinFallsBack) {
+    tsSkinDir dir;
+    dir.image("a.png", QSize(10, 10), 2, true, {Qt::red, Qt::yellow});
+    dir.image("a@2x.png", QSize(20, 20), 2, true, {Qt::blue, Qt::cyan});
+    dir.image("b.png", QSize(10, 10), 2, false, {Qt::green, Qt::magenta}); // no twin
+    dir.image("c.png", QSize(10, 10), 2, true, {Qt::green, Qt::magenta});
+    dir.image("c@2x.png", QSize(15, 15), 2, true, {Qt::blue, Qt::cyan}); // not twice the size
+    int rc = -1;
+    auto b = load(dir,
+                  "<image id=\"A\" file=\"a.png\" sections=\"2\"/>"
+                  "<image id=\"B\" file=\"b.png\" sections=\"2\" direction=\"horz\"/>"
+                  "<image id=\"C\" file=\"c.png\" sections=\"2\"/>",
+                  &rc);
+    ASSERT_EQ(rc, 0);
+    const struct {
+        double scale;
+        QColor a, b, c; // section 1 of each
+        qreal a_ratio;
+    } rows[] = {
+        {1.0, Qt::yellow, Qt::magenta, Qt::magenta, 1.0},
+        {1.5, Qt::cyan, Qt::magenta, Qt::magenta, 2.0},
+        {2.0, Qt::cyan, Qt::magenta, Qt::magenta, 2.0},
+        {1.0, Qt::yellow, Qt::magenta, Qt::magenta, 1.0}, // back down: the named file again
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.scale);
+        b->set_scale(r.scale, r.scale);
+        for (const auto& [name, want] :
+             {std::pair<const char*, QColor>{"A", r.a}, {"B", r.b}, {"C", r.c}}) {
+            SCOPED_TRACE(name);
+            const tcGuiImage* img = b->find_image(name);
+            ASSERT_TRUE(img->valid());
+            EXPECT_EQ(img->section_size(), QSize(10, 10));
+            // Section 1 at (2, 2): device pixels [2s, 12s) in both directions.
+            const int s0 = int(2 * r.scale), s1 = int(12 * r.scale);
+            QImage out(s1 + 4, s1 + 4, QImage::Format_ARGB32_Premultiplied);
+            out.fill(Qt::black);
+            QPainter p(&out);
+            p.scale(r.scale, r.scale);
+            p.setRenderHint(QPainter::SmoothPixmapTransform, r.scale != 1.0);
+            img->draw_section(p, 1, 2, 2);
+            p.end();
+            for (const QPoint at : {QPoint(s0, s0), QPoint(s1 - 1, s1 - 1), QPoint(s0, s1 - 1)})
+                EXPECT_EQ(out.pixelColor(at), want) << at.x() << "," << at.y();
+            EXPECT_EQ(out.pixelColor(s0 - 1, s0 - 1), QColor(Qt::black));
+            EXPECT_EQ(out.pixelColor(s1, s1), QColor(Qt::black));
+        }
+        EXPECT_EQ(b->find_image("A")->pixmap_ratio(), r.a_ratio);
+        EXPECT_EQ(b->find_image("C")->pixmap_ratio(), 1.0);
+    }
+}
+
+// A file that passed the header check at load but cannot be decoded when first drawn is
+// reported then and draws nothing.
+TEST(BenchImages, AFileThatCannotBeDecodedLaterIsReportedOnFirstUse) {
+    tsSkinDir dir;
+    dir.image("d.png", QSize(10, 10), 1, true, {Qt::red});
+    int rc = -1;
+    auto b = load(dir, "<image id=\"D\" file=\"d.png\"/>", &rc);
+    ASSERT_EQ(rc, 0);
+    EXPECT_TRUE(b->find_image("D")->valid());
+    const QByteArray png = n8test::read_file(dir.path("d.png"));
+    ASSERT_TRUE(n8test::write_file(dir.path("d.png"), png.left(png.size() / 2)));
+    QImage out(20, 20, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::black);
+    QPainter p(&out);
+    b->find_image("D")->draw_section(p, 0, 0, 0);
+    p.end();
+    EXPECT_FALSE(b->find_image("D")->valid());
+    EXPECT_TRUE(has_line(b->messages(), "ERROR: Could not decode image file \"d.png\""));
+    EXPECT_EQ(out.pixelColor(5, 5), QColor(Qt::black));
 }
 
 TEST(BenchGroups, OwnedGroupsDieWithTheSkinAndLinkStateCarriesOver) {

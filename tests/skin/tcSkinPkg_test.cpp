@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 struct tsEntry {
@@ -190,6 +192,82 @@ TEST_F(SkinPkgTest, TempFolderIsMadeAndRemovedWithItsFiles) {
     EXPECT_FALSE(QFileInfo::exists(temp));
     EXPECT_EQ(pkg.temp_folder(), "");
     EXPECT_EQ(pkg.make_temp_folder(file()), ""); // a file where the base folder should be
+}
+
+// An unpacked copy is used again only while it still matches its package; anything else
+// empties the folder and unpacks afresh. A marker file that only the first unpack could not
+// have removed tells a reuse from a fresh unpack.
+TEST_F(SkinPkgTest, CachedUnpackReusesOnlyAMatchingIntactCopy) {
+    const QDir t(target());
+    const QByteArray first =
+        package({{z("skin.xml"), "<skin/>"}, {z("a.png"), "AAAA"}, {z("../up"), "never"}});
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool reused;
+    } cases[] = {
+        {"nothing changed", [] {}, true},
+        {"same size, other bytes",
+         [&] {
+             QByteArray other = first;
+             other.replace("AAAA", "BBBB");
+             ASSERT_TRUE(n8test::write_file(file(), other));
+         },
+         false},
+        {"an unpacked file cut short", [&] { n8test::write_file(t.filePath("a.png"), "A"); },
+         false},
+        {"an unpacked file gone", [&] { QFile::remove(t.filePath("skin.xml")); }, false},
+        {"the stamp gone", [&] { QFile::remove(tcSkinPkg::stamp_path(target())); }, false},
+        {"the stamp garbled",
+         [&] { n8test::write_file(tcSkinPkg::stamp_path(target()), "package 1 2 3\nfile x"); },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(n8test::write_file(file(), first));
+        ASSERT_EQ(pkg.unpack_cached(file(), target()), 0);
+        ASSERT_TRUE(n8test::write_file(t.filePath("marker"), "m"));
+        c.change();
+        ASSERT_EQ(pkg.unpack_cached(file(), target()), 0);
+        EXPECT_EQ(QFileInfo::exists(t.filePath("marker")), c.reused);
+        // Either way the folder holds what the package holds, and the skipped entry is
+        // reported again.
+        EXPECT_EQ(n8test::read_file(t.filePath("skin.xml")), "<skin/>");
+        EXPECT_EQ(pkg.skipped().size(), 1);
+        EXPECT_FALSE(QFileInfo::exists(root.filePath("up")));
+    }
+    // The stamp lives beside the folder, so no entry of a package can overwrite it.
+    EXPECT_EQ(tcSkinPkg::stamp_path(target()), target() + ".stamp");
+    EXPECT_FALSE(tree(target()).contains("target.stamp"));
+}
+
+TEST_F(SkinPkgTest, CachedUnpackFailsWithTheTextsOfAPlainUnpack) {
+    ASSERT_TRUE(n8test::write_file(file(), package({{z("a"), "1"}})));
+    ASSERT_EQ(pkg.unpack_cached(file(), target()), 0);
+    const struct {
+        QByteArray bytes; // empty: no package file at all
+        QString folder;
+        QString error;
+    } cases[] = {
+        {"SKIN", target(), "Failed attempting to read header of skin \"pkg.skin\""},
+        {"NOPE" + QByteArray(12, '\0'), target(),
+         "Failed attempting to parse header of skin \"pkg.skin\""},
+        {package({}), root.filePath("no-such-folder"),
+         "Failed attempting to create temporary skin directory"},
+        {QByteArray(), target(),
+         QString("Failed attempting to open skin \"%1\":\"pkg.skin\"").arg(root.path())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error.toStdString());
+        QFile::remove(file());
+        if (!c.bytes.isEmpty()) {
+            ASSERT_TRUE(n8test::write_file(file(), c.bytes));
+        }
+        EXPECT_EQ(pkg.unpack_cached(file(), c.folder), -1);
+        EXPECT_EQ(pkg.error_text(), c.error);
+    }
+    // A failed unpack leaves no stamp behind that a later call could trust.
+    EXPECT_FALSE(QFileInfo::exists(tcSkinPkg::stamp_path(target())));
 }
 
 class SkinPackerTest : public SkinPkgTest {
