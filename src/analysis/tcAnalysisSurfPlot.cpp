@@ -42,10 +42,10 @@ void tcAnalysisSurfPlot::set_size(int width, int height) {
     // The picture ends 36 pixels above the view's bottom, leaving room for the axis labels.
     m_pix_pos = QPoint(40, m_height - 36 - pix.height());
     set_plot(QRect(40, m_height - 36 - m_front_h, m_front_w, m_front_h));
-    for (QImage& img : m_pix) {
-        img = QImage(pix, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-    }
+    // The pictures are made when the first block arrives: most 3-D views are never shown.
+    m_pix_size = pix;
+    for (QImage& img : m_pix)
+        img = QImage();
     m_col_rgb.resize(size_t(m_front_h + 1));
     for (int h = 0; h <= m_front_h; ++h)
         m_col_rgb[size_t(h)] = colour_at(h, m_front_h);
@@ -78,6 +78,12 @@ void tcAnalysisSurfPlot::rx_analysis_data(const uint8_t* bytes, int length) {
     if (length != m_length) {
         m_length = length;
         layout();
+    }
+    if (m_pix[0].size() != m_pix_size && !m_pix_size.isEmpty()) {
+        for (QImage& img : m_pix) {
+            img = QImage(m_pix_size, QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::transparent);
+        }
     }
     const QImage& prev = m_pix[size_t(m_cur)];
     m_cur ^= 1;

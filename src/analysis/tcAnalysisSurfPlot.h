@@ -54,7 +54,8 @@ private:
     int m_m = 1;
     int m_front_w = 0, m_front_h = 0;
     QPoint m_pix_pos;
-    QImage m_pix[2];
+    QImage m_pix[2]; // null until the first block (m_pix_size then)
+    QSize m_pix_size;
     int m_cur = 0;
     std::vector<QRgb> m_col_rgb; // gradient colour per height (front plot)
 };

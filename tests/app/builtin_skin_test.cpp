@@ -46,8 +46,11 @@ TEST(BuiltinSkin, MatchesTheInstalledDefaultFolder) {
         EXPECT_EQ(builtin.objects()[i]->name(), folder.objects()[i]->name());
         EXPECT_EQ(builtin.objects()[i]->rect(), folder.objects()[i]->rect());
     }
-    // The 2x twin came along: a scaled bench stays sharp.
+    // The 2x twin came along: a scaled bench stays sharp (at 1.0 only the plain image is
+    // decoded).
     const tcGuiImage* bg = builtin.find_image(QStringLiteral("BKGRND"));
     ASSERT_TRUE(bg);
+    EXPECT_EQ(bg->pixmap().width(), bg->section_size().width());
+    builtin.set_scale(1.5, 1.5);
     EXPECT_EQ(bg->pixmap().width(), 2 * bg->section_size().width());
 }

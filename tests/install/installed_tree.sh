@@ -10,8 +10,12 @@ installed_files=(
     bin/n8remote
     bin/n8sim
     bin/DoruDezaradu_Q5_2_1
+    bin/n8ctl
+    bin/n8key
+    bin/lbnbuild
     share/n8remote/gp_skins/default/skin.xml
     share/n8remote/gp_skins/SolvaneN8Pro.skin
+    share/n8remote/gp_skins/compact/skin.xml
     share/applications/com.brackmoore.n8remote.desktop
     share/icons/hicolor/16x16/apps/com.brackmoore.n8remote.png
     share/icons/hicolor/48x48/apps/com.brackmoore.n8remote.png
@@ -20,6 +24,9 @@ installed_files=(
     share/man/man1/n8remote.1.gz
     share/man/man1/n8sim.1.gz
     share/man/man1/DoruDezaradu_Q5_2_1.1.gz
+    share/man/man1/n8ctl.1.gz
+    share/man/man1/n8key.1.gz
+    share/man/man1/lbnbuild.1.gz
     share/doc/n8remote/copyright
 )
 

@@ -17,6 +17,7 @@
 #include "tcGuiScreenLOG.h"
 #include "tcGuiScreenRDS.h"
 #include "tcGuiScreenSCHED.h"
+#include "tcGuiScreenSECURITY.h"
 #include "tcScreenFactory.h"
 
 #include <QTemporaryDir>
@@ -63,6 +64,9 @@ std::vector<tsSkinScreen> skin_screens() {
          tcGuiScreenLOG::SCREEN_NUMBER, 1},
         {tcGuiScreenSCHED::SCREEN_NAME, tcGuiScreenSCHED::static_tables(),
          tcGuiScreenSCHED::SCREEN_NUMBER, 1},
+        // Shown with System.
+        {tcGuiScreenSECURITY::SCREEN_NAME, tcGuiScreenSECURITY::static_tables(),
+         tcControlGroupSystem::SCREEN_NUMBER, 1},
     };
 }
 
@@ -130,6 +134,8 @@ struct tsSkinWithScreens {
     static tsScreenContext context(tcFakeMap& m) {
         tsScreenContext c;
         c.map = &m;
+        // Both passwords set, so that the security strip shows every control it has.
+        c.has_password = [](int) { return true; };
         return c;
     }
 };
