@@ -18,17 +18,22 @@ Registry& registry() {
 
 std::atomic<std::recursive_mutex*> g_lock{nullptr};
 
-// Holds the registry lock when it exists.
+std::recursive_mutex* the_lock() {
+    if (std::recursive_mutex* l = g_lock.load(std::memory_order_acquire))
+        return l;
+    // Created once and kept for the life of the process: objects may be destroyed during
+    // static destruction, after any owner of the lock would be gone.
+    static std::recursive_mutex* lock = new std::recursive_mutex;
+    g_lock.store(lock, std::memory_order_release);
+    return lock;
+}
+
+// Holds the registry lock, creating it on first use: threads that are not ours (QThread,
+// several sessions of a tool) register objects too.
 class Guard {
 public:
-    Guard() : m_lock(g_lock.load(std::memory_order_acquire)) {
-        if (m_lock)
-            m_lock->lock();
-    }
-    ~Guard() {
-        if (m_lock)
-            m_lock->unlock();
-    }
+    Guard() : m_lock(the_lock()) { m_lock->lock(); }
+    ~Guard() { m_lock->unlock(); }
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
 
@@ -63,12 +68,7 @@ std::string tcSyncObject::number_text() const {
 }
 
 void tcSyncRegistry::ensure_lock() {
-    if (g_lock.load(std::memory_order_acquire))
-        return;
-    // Created once and kept for the life of the process: objects may be destroyed during
-    // static destruction, after any owner of the lock would be gone.
-    static std::recursive_mutex* lock = new std::recursive_mutex;
-    g_lock.store(lock, std::memory_order_release);
+    the_lock();
 }
 
 int tcSyncRegistry::add(tcSyncObject* obj) {

@@ -43,6 +43,6 @@ private:
     friend class tcThread;
     static int add(tcSyncObject* obj);
     static void remove(tcSyncObject* obj);
-    // The first thread object creates the registry lock; until then start-up is single-threaded.
+    // Creates the registry lock (also done on first use, from whatever thread registers first).
     static void ensure_lock();
 };
