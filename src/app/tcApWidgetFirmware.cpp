@@ -102,10 +102,9 @@ int tcApWidget::firmware_download(const QString& path) {
         return m_iface->send_software_block(uint16_t(block), uint16_t(blocks), bytes, length);
     };
     delete m_downloader.data();
-    m_downloader = new tcFileDownloader(this, p);
-    tcFileDownloader* dlg = m_downloader;
     // Acks arrive on the receive thread and may outlive the dialog in flight: they go through
-    // the window, which asks for the dialog on its own thread.
+    // the window, which asks for the dialog on its own thread. The handler is in place before
+    // the dialog sends the first block, or a quick first ack would be lost.
     m_iface->set_software_ack_handler([this](int block, int count, int status, const char* text) {
         const QByteArray t(text ? text : "");
         QMetaObject::invokeMethod(
@@ -117,6 +116,8 @@ int tcApWidget::firmware_download(const QString& path) {
             },
             Qt::QueuedConnection);
     });
+    m_downloader = new tcFileDownloader(this, p);
+    tcFileDownloader* dlg = m_downloader;
     dlg->exec();
     // The interface may have gone (off line) while the dialog ran.
     if (m_iface)
