@@ -56,7 +56,7 @@ public:
     void button_push_callback(int id, QPoint point) override;
 
     // The event as edited so far and the summary line.
-    const tcApMessages::tsEventEntry& event() const { return m_event; }
+    const tcApMessages::tsEventEntry& edited_event() const { return m_event; }
     int action() const { return m_action; }
     int selected_preset() const { return m_preset; }
     QString summary() const;
