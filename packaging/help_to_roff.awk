@@ -74,15 +74,15 @@ part == "start" {
 }
 
 /^  -/ {
-    spec = substr($0, 3)
+    usage = substr($0, 3)
     what = ""
-    gap = index(spec, "  ")
+    gap = index(usage, "  ")
     if (gap > 0) {
-        what = trim(substr(spec, gap))
-        spec = substr(spec, 1, gap - 1)
+        what = trim(substr(usage, gap))
+        usage = substr(usage, 1, gap - 1)
     }
     print ".TP"
-    print ".B " text(spec)
+    print ".B " text(usage)
     if (what != "")
         print text(what)
     blank = 0
