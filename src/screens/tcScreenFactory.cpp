@@ -13,8 +13,8 @@
 #include "tcControlGroupSystem.h"
 #include "tcGuiScreenLOG.h"
 #include "tcGuiScreenRDS.h"
-#include "tcGuiScreenSECURITY.h"
 #include "tcGuiScreenSCHED.h"
+#include "tcGuiScreenSECURITY.h"
 #include "tcScreenSwitcher.h"
 
 #include <memory>
