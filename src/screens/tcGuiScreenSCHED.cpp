@@ -165,25 +165,11 @@ void tcGuiScreenSCHED::add_event() {
                                           "scheduled events."));
         return;
     }
-    tcGuiDialogData_sched_week week;
-    tcGuiDialogData_sched_long date;
-    tcGuiDialogData_sched& data =
-        m_mode == MODE_WEEK ? static_cast<tcGuiDialogData_sched&>(week) : date;
-    if (m_mode == MODE_DATE) {
-        const QDate today = m_today();
-        date.event.a = ES::with_date(date.event.a, today.month(), today.day());
-    }
-    data.twelve_hour = twelve_hour();
-    tcGuiDialog::show_dialog(bench(), context(),
-                             QString::fromLatin1(m_mode == MODE_WEEK
-                                                     ? tcGuiDialog_sched_week::DIALOG_NAME
-                                                     : tcGuiDialog_sched_long::DIALOG_NAME),
-                             &data);
-    if (!data.accepted)
+    tcApMessages::tsEventEntry entered;
+    if (!run_event_dialog(nullptr, &entered))
         return;
-    last_of_mode() = data.event;
     if (m_sched) {
-        m_sched->append(data.event);
+        m_sched->append(entered);
         m_sched->send_list();
     }
     refresh_list();
@@ -196,11 +182,28 @@ void tcGuiScreenSCHED::edit_event() {
         return;
     }
     const tcApMessages::tsEventEntry old = m_rows[size_t(m_selected)];
+    tcApMessages::tsEventEntry entered;
+    if (!run_event_dialog(&old, &entered))
+        return;
+    if (m_sched) {
+        m_sched->replace(old, entered);
+        m_sched->send_list();
+    }
+    refresh_list();
+}
+
+bool tcGuiScreenSCHED::run_event_dialog(const tcApMessages::tsEventEntry* from,
+                                        tcApMessages::tsEventEntry* entered) {
     tcGuiDialogData_sched_week week;
     tcGuiDialogData_sched_long date;
     tcGuiDialogData_sched& data =
         m_mode == MODE_WEEK ? static_cast<tcGuiDialogData_sched&>(week) : date;
-    data.event = old;
+    if (from) {
+        data.event = *from;
+    } else if (m_mode == MODE_DATE) {
+        const QDate today = m_today();
+        date.event.a = ES::with_date(date.event.a, today.month(), today.day());
+    }
     data.twelve_hour = twelve_hour();
     tcGuiDialog::show_dialog(bench(), context(),
                              QString::fromLatin1(m_mode == MODE_WEEK
@@ -208,13 +211,10 @@ void tcGuiScreenSCHED::edit_event() {
                                                      : tcGuiDialog_sched_long::DIALOG_NAME),
                              &data);
     if (!data.accepted)
-        return;
+        return false;
     last_of_mode() = data.event;
-    if (m_sched) {
-        m_sched->replace(old, data.event);
-        m_sched->send_list();
-    }
-    refresh_list();
+    *entered = data.event;
+    return true;
 }
 
 void tcGuiScreenSCHED::delete_event() {

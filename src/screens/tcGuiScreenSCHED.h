@@ -64,6 +64,10 @@ private:
     void add_event();
     void edit_event();
     void delete_event();
+    // The mode's event dialog, starting from `from` (a new event when null); on OK the entered
+    // event is remembered for the mode and returned.
+    bool run_event_dialog(const tcApMessages::tsEventEntry* from,
+                          tcApMessages::tsEventEntry* entered);
     bool twelve_hour() const;
     QWidget* parent_widget() const;
     tcApMessages::tsEventEntry& last_of_mode() {
