@@ -2,6 +2,7 @@
 // round trip through a folder, and every kind of damaged or hostile package, each of which
 // must leave nothing behind, least of all outside the target folder.
 
+#include "n8test.h"
 #include "tcFactoryPackage.h"
 #include "tcPresetFile.h"
 #include "tcPresetIndex.h"
@@ -10,7 +11,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -52,17 +52,6 @@ void write_file(const QString& path, const QByteArray& bytes) {
 QByteArray read_file(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Every path below root, relative, sorted: what a failed unpack must leave unchanged.
-QStringList tree(const QString& root) {
-    QStringList out;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out << QDir(root).relativeFilePath(it.next());
-    out.sort();
-    return out;
 }
 
 class PackageFiles : public ::testing::Test {
@@ -109,7 +98,8 @@ TEST_F(PackageFiles, AFolderPacksItsFilesFirstThenItsSubFoldersDepthFirst) {
     ASSERT_EQ(tcPresetPackage::unpack(pkg, fav, "Live"), tcPresetPackage::PKG_OK);
     for (const QString& rel : tcPresetPackage::files_of(src))
         EXPECT_EQ(read_file(fav + "/Live/" + rel), read_file(src + "/" + rel)) << rel.toStdString();
-    EXPECT_EQ(tree(fav + "/Live").size(), tree(src).size() - 1); // without notes.txt
+    EXPECT_EQ(n8test::tree(fav + "/Live").size(),
+              n8test::tree(src).size() - 1); // without notes.txt
 }
 
 TEST_F(PackageFiles, AnEmptyFolderGivesAHeaderOnlyPackageThatUnpacksToAnEmptyFolder) {
@@ -119,7 +109,7 @@ TEST_F(PackageFiles, AnEmptyFolderGivesAHeaderOnlyPackageThatUnpacksToAnEmptyFol
     EXPECT_EQ(read_file(pkg), pkg_header());
     ASSERT_EQ(tcPresetPackage::unpack(pkg, fav, "Empty"), tcPresetPackage::PKG_OK);
     EXPECT_TRUE(QFileInfo(fav + "/Empty").isDir());
-    EXPECT_TRUE(tree(fav + "/Empty").isEmpty());
+    EXPECT_TRUE(n8test::tree(fav + "/Empty").isEmpty());
 }
 
 TEST_F(PackageFiles, DamagedOrHostilePackagesLeaveNothingBehind) {
@@ -167,7 +157,7 @@ TEST_F(PackageFiles, DamagedOrHostilePackagesLeaveNothingBehind) {
          pkg_header() + pkg_entry("A/x.solvanen8", "e") + pkg_entry("A", "file"),
          tcPresetPackage::PKG_BAD_PATH},
     };
-    const QStringList before = tree(root);
+    const QStringList before = n8test::tree(root);
     for (const tsCase& c : cases) {
         SCOPED_TRACE(c.what);
         const QString pkg = path("bad.pkg");
@@ -176,7 +166,7 @@ TEST_F(PackageFiles, DamagedOrHostilePackagesLeaveNothingBehind) {
         EXPECT_EQ(tcPresetPackage::unpack(pkg, fav, "Live", &why), c.want);
         EXPECT_FALSE(why.isEmpty());
         QFile::remove(pkg);
-        EXPECT_EQ(tree(root), before); // no folder, no staging left, nothing outside
+        EXPECT_EQ(n8test::tree(root), before); // no folder, no staging left, nothing outside
         // The in-memory reader (the fuzz target's) agrees, except on what only a disk refuses.
         if (c.want != tcPresetPackage::PKG_WRITE_FAILED &&
             QByteArray(c.what) != "a folder where a file must go") {
@@ -188,11 +178,11 @@ TEST_F(PackageFiles, DamagedOrHostilePackagesLeaveNothingBehind) {
 TEST_F(PackageFiles, APackageThatWouldFillTheDiskIsRefusedBeforeAnythingIsWritten) {
     const QString pkg = path("Big.pkg");
     write_file(pkg, pkg_header() + pkg_entry("Big.solvanen8", QByteArray(5000, 'b')));
-    const QStringList before = tree(root);
+    const QStringList before = n8test::tree(root);
     QString why;
     EXPECT_EQ(tcPresetPackage::unpack(pkg, fav, "Big", &why, 4096), tcPresetPackage::PKG_NO_SPACE);
     EXPECT_TRUE(why.contains("free disk space")) << why.toStdString();
-    EXPECT_EQ(tree(root), before);
+    EXPECT_EQ(n8test::tree(root), before);
     EXPECT_EQ(tcPresetPackage::unpack(pkg, fav, "Big", &why, 1 << 20), tcPresetPackage::PKG_OK);
 }
 

@@ -3,7 +3,6 @@
 #include "n8test.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -43,17 +42,6 @@ QByteArray z(const char* name) {
     return QByteArray(name, int(qstrlen(name)) + 1);
 }
 
-// Every file below root, relative to it, sorted.
-QStringList tree(const QString& root) {
-    QStringList out;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out << QDir(root).relativeFilePath(it.next());
-    out.sort();
-    return out;
-}
-
 class SkinPkgTest : public ::testing::Test {
 protected:
     QTemporaryDir root;
@@ -87,7 +75,7 @@ TEST_F(SkinPkgTest, FailuresCarryTheirTexts) {
     bad[0] = 'X';
     EXPECT_EQ(unpack(bad), -1);
     EXPECT_EQ(pkg.error_text(), "Failed attempting to parse header of skin \"pkg.skin\"");
-    EXPECT_TRUE(tree(target()).isEmpty());
+    EXPECT_TRUE(n8test::tree(target()).isEmpty());
     // A success clears the last error.
     EXPECT_EQ(unpack(package({})), 0);
     EXPECT_EQ(pkg.error_text(), "");
@@ -121,8 +109,8 @@ TEST_F(SkinPkgTest, OnlyPlainNamesAreWrittenInsideTheTarget) {
         const QByteArray bytes =
             package({{z("first.txt"), "1"}, {c.name, "EVIL"}, {z("last.txt"), "22"}});
         EXPECT_EQ(unpack(bytes), 0);
-        EXPECT_EQ(tree(target()), QStringList({"first.txt", "last.txt"}));
-        EXPECT_EQ(tree(root.path()),
+        EXPECT_EQ(n8test::tree(target()), QStringList({"first.txt", "last.txt"}));
+        EXPECT_EQ(n8test::tree(root.path()),
                   QStringList({"pkg.skin", "target", "target/first.txt", "target/last.txt"}));
         EXPECT_EQ(n8test::read_file(QDir(target()).filePath("last.txt")), "22");
         EXPECT_EQ(pkg.skipped().size(), 1) << pkg.skipped().join('\n').toStdString();
@@ -148,20 +136,20 @@ TEST_F(SkinPkgTest, ShortEndsEmptyPackagesAndManyEntries) {
     QByteArray name_cut = package({{z("d.png"), "D"}, {z("long_name.png"), ""}});
     name_cut.chop(5);
     EXPECT_EQ(unpack(name_cut), 0);
-    EXPECT_EQ(tree(target()), QStringList({"d.png"}));
+    EXPECT_EQ(n8test::tree(target()), QStringList({"d.png"}));
     EXPECT_EQ(unpack(package({{z("e.png"), "E"}}) + "\x01\x02\x03"), 0);
-    EXPECT_EQ(tree(target()), QStringList({"d.png", "e.png"}));
+    EXPECT_EQ(n8test::tree(target()), QStringList({"d.png", "e.png"}));
     // No entries: success and nothing written.
     QDir(target()).removeRecursively();
     QDir().mkpath(target());
     EXPECT_EQ(unpack(package({})), 0);
-    EXPECT_TRUE(tree(target()).isEmpty());
+    EXPECT_TRUE(n8test::tree(target()).isEmpty());
     // 10,000 entries, every one written.
     std::vector<tsEntry> many;
     for (int i = 0; i < 10000; ++i)
         many.push_back({z(qPrintable(QString("f%1").arg(i))), QByteArray::number(i)});
     EXPECT_EQ(unpack(package(many)), 0);
-    EXPECT_EQ(tree(target()).size(), 10000);
+    EXPECT_EQ(n8test::tree(target()).size(), 10000);
     EXPECT_EQ(n8test::read_file(QDir(target()).filePath("f9999")), "9999");
 }
 
@@ -238,7 +226,7 @@ TEST_F(SkinPkgTest, CachedUnpackReusesOnlyAMatchingIntactCopy) {
     }
     // The stamp lives beside the folder, so no entry of a package can overwrite it.
     EXPECT_EQ(tcSkinPkg::stamp_path(target()), target() + ".stamp");
-    EXPECT_FALSE(tree(target()).contains("target.stamp"));
+    EXPECT_FALSE(n8test::tree(target()).contains("target.stamp"));
 }
 
 TEST_F(SkinPkgTest, CachedUnpackFailsWithTheTextsOfAPlainUnpack) {
@@ -295,7 +283,8 @@ TEST_F(SkinPackerTest, PackThenUnpackGivesBackEveryByte) {
     ASSERT_EQ(pkg.pack(src.path(), file()), 0) << pkg.error_text().toStdString();
     ASSERT_EQ(pkg.unpack(file(), target()), 0);
     EXPECT_TRUE(pkg.skipped().isEmpty());
-    EXPECT_EQ(tree(target()), QStringList({"empty.txt", "knob.png", "shared.png", "skin.xml"}));
+    EXPECT_EQ(n8test::tree(target()),
+              QStringList({"empty.txt", "knob.png", "shared.png", "skin.xml"}));
     EXPECT_EQ(n8test::read_file(QDir(target()).filePath("knob.png")), binary);
     EXPECT_EQ(n8test::read_file(QDir(target()).filePath("skin.xml")), "<skin/>");
     EXPECT_EQ(n8test::read_file(QDir(target()).filePath("shared.png")), "shared");

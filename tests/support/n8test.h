@@ -2,6 +2,7 @@
 // Helpers shared by every test program.
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -14,5 +15,9 @@ bool wait_until(const std::function<bool()>& pred, int timeout_ms = 5000);
 // Writes bytes to a file, creating folders; returns false on failure.
 bool write_file(const QString& path, const QByteArray& bytes);
 QByteArray read_file(const QString& path);
+
+// Every path below root (hidden ones too), relative to it, sorted: what an operation that must
+// not write outside its folder can be checked against.
+QStringList tree(const QString& root);
 
 } // namespace n8test
