@@ -1,6 +1,7 @@
 #include "tcMeterRecv.h"
 
 #include "tcLinkHealth.h"
+#include "tcMeterDecoder.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -110,8 +111,7 @@ int tcMeterRecv::accept(const uint8_t* msg, int length) {
 
 int tcMeterRecv::accept_from(const uint8_t* msg, int length, bool via_tcp) {
     // Without the fixed part there is no analysis length to trust and no meters to show.
-    if (!msg || length < FIXED_PART || std::memcmp(msg, MAGIC, MAGIC_LEN) != 0 ||
-        msg[OFS_VERSION] != FORMAT_VERSION) {
+    if (!tcMeterDecoder::header_ok(msg, length)) {
         count_drop(tcLinkHealth::DROP_OTHER);
         return -1;
     }

@@ -68,13 +68,10 @@ tcControlGroupMeters::tsMeterBytes tcControlGroupMeters::meter_bytes(int id, con
         }
         break;
     }
-    if (id == METER_AGC) {
-        const uint8_t b = msg[98];
-        out.level[0] = uint8_t(b + (255 - b) / 2);
-    } else if (id == METER_FIN) {
-        const uint8_t b = msg[131];
-        out.level[1] = uint8_t(255 - (255 - b) / 5);
-    }
+    if (id == METER_AGC)
+        out.level[0] = tcMeterDecoder::agc_wideband_shown(msg[tcMeterDecoder::OFS_AGC_WIDEBAND]);
+    else if (id == METER_FIN)
+        out.level[1] = tcMeterDecoder::clipper_shown(msg[tcMeterDecoder::OFS_FINAL]);
     return out;
 }
 

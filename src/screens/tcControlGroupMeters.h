@@ -43,7 +43,7 @@ public:
     // from a meter message, with the AGC and final meters' scalings.
     static tsMeterBytes meter_bytes(int id, const uint8_t* msg);
     // Lamp state of a band-lamp byte: 243..253 → 1, 254..255 → 0, below 243 → 2.
-    static int band_lamp_state(uint8_t b) { return b >= 254 ? 0 : b >= 243 ? 1 : 2; }
+    static int band_lamp_state(uint8_t b) { return tcMeterDecoder::band_lamp(b); }
 
     tcControlGroupMeters(tcAP3Bench& bench, const tsScreenContext& ctx);
 

@@ -8,7 +8,6 @@
 #include <QColor>
 #include <QDateTime>
 #include <QLocale>
-#include <cstring>
 
 namespace {
 
@@ -291,12 +290,7 @@ void tcControlGroupSystem::meter_update(const uint8_t* msg) {
     set_text(SYS_STAT_CVIP_LABEL, link ? "Connected" : "Disconnected");
     set_state(SYS_STAT_CVIP_LAMP, link ? 1 : 0);
 
-    // Little-endian on the wire, whatever this machine's order.
-    const uint8_t* t = msg + MOFS_TEMPERATURE;
-    const uint32_t bits =
-        uint32_t(t[0]) | uint32_t(t[1]) << 8 | uint32_t(t[2]) << 16 | uint32_t(t[3]) << 24;
-    float celsius;
-    std::memcpy(&celsius, &bits, sizeof celsius);
+    const float celsius = tcMeterDecoder::temperature(msg);
     set_text(SYS_STAT_TEMP_LABEL, QString::asprintf("%0.1f C", double(celsius)));
     set_colour(SYS_STAT_TEMP_LABEL, msg[MOFS_TEMP_ALARM]
                                         ? skin_colour(bench(), "RED", QColor(0xFF, 0x50, 0x40))

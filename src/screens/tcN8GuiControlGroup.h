@@ -13,21 +13,22 @@
 // Thread contract: GUI thread.
 
 #include "tcControlGroup.h"
+#include "tcMeterDecoder.h"
 
 #include <cstdint>
 
 // Byte offsets of the meter message (as the meter receiver hands it over: the whole datagram,
 // at least tcMeterRecv::FIXED_PART bytes).
 enum teMeterOfs : int {
-    MOFS_DR_MODE = 18,      // mode byte of METER_DR; 0 leaves that meter unchanged
-    MOFS_ANALOG_STATE = 28, // input states: 0, 1, 2, 3 or other (see status_lamp_state)
-    MOFS_DIGITAL_STATE = 29,
-    MOFS_INSERT_STATE = 30,
-    MOFS_AOIP_LINK = 31, // 1 connected
-    MOFS_TEMP_ALARM = 32,
-    MOFS_INPUT = 48,       // METER_INP .. METER_LOOP, AGC and final meters: see the Meters strip
-    MOFS_BAND_LAMPS = 100, // MB_LAMP_01 .. MB_LAMP_31
-    MOFS_FIXED_END = 144,
+    MOFS_DR_MODE = tcMeterDecoder::OFS_DR_MODE, // METER_DR's mode; 0 leaves that meter unchanged
+    MOFS_ANALOG_STATE = tcMeterDecoder::OFS_ANALOG_STATE, // see status_lamp_state
+    MOFS_DIGITAL_STATE = tcMeterDecoder::OFS_DIGITAL_STATE,
+    MOFS_INSERT_STATE = tcMeterDecoder::OFS_INSERT_STATE,
+    MOFS_AOIP_LINK = tcMeterDecoder::OFS_AOIP_LINK, // 1 connected
+    MOFS_TEMP_ALARM = tcMeterDecoder::OFS_TEMP_ALARM,
+    MOFS_INPUT = tcMeterDecoder::OFS_INPUT, // the level, AGC and final meters: see the strip
+    MOFS_BAND_LAMPS = tcMeterDecoder::OFS_BAND_LAMPS, // MB_LAMP_01 .. MB_LAMP_31
+    MOFS_FIXED_END = tcMeterDecoder::FIXED_PART,
 };
 
 class tcN8GuiControlGroup : public tcControlGroup {
@@ -52,7 +53,7 @@ public:
     virtual void meter_update(const uint8_t* msg) { (void)msg; }
 
     // Lamp state of an input state byte: 1 for 0 or 1, 0 for 2 or 3, 2 otherwise.
-    static int status_lamp_state(uint8_t s) { return s <= 1 ? 1 : s <= 3 ? 0 : 2; }
+    static int status_lamp_state(uint8_t s) { return tcMeterDecoder::input_lamp(s); }
 
 private:
     int m_access_class;

@@ -86,6 +86,7 @@ bool ctl_multi_host(const QString& command) {
 int ctl_parse(const QStringList& argv, tsCtlOptions* o, QString* error) {
     QString password_file;
     bool from_option = false;
+    bool has_interval = false;
     for (int i = 0; i < argv.size(); ++i) {
         const QString& a = argv[i];
         auto value = [&](QString* out) {
@@ -143,8 +144,17 @@ int ctl_parse(const QStringList& argv, tsCtlOptions* o, QString* error) {
         } else if (a == "--yes") {
             o->yes = true;
         } else if (a == "--meters") {
-            *error = "watch --meters is not available in this version yet";
-            return -1;
+            o->meters = true;
+        } else if (a == "--interval") {
+            bool ok = false;
+            if (!value(&v))
+                return -1;
+            o->interval_ms = v.toInt(&ok);
+            if (!ok || o->interval_ms < 0 || o->interval_ms > 3600000) {
+                *error = "--interval needs milliseconds from 0 to 3600000";
+                return -1;
+            }
+            has_interval = true;
         } else if (a == "--backup-dir") {
             if (!value(&o->backup_dir))
                 return -1;
@@ -183,6 +193,14 @@ int ctl_parse(const QStringList& argv, tsCtlOptions* o, QString* error) {
     }
     if (o->has_slots && o->command != "backup" && o->command != "restore") {
         *error = "--slots goes with backup and restore only";
+        return -1;
+    }
+    if ((o->meters || has_interval) && o->command != "watch") {
+        *error = "--meters and --interval go with watch only";
+        return -1;
+    }
+    if (has_interval && !o->meters) {
+        *error = "--interval goes with watch --meters";
         return -1;
     }
     if (o->hosts.isEmpty())
@@ -236,12 +254,22 @@ QString ctl_help() {
         "                                  package; with several hosts one package per host\n"
         "  restore FILE.pkg [--slots LIST] [--yes] [--backup-dir DIR]\n"
         "                                  push the package's presets back to their slots, after\n"
-        "                                  an automatic backup of the slots it overwrites\n"
+        "                                  an automatic backup of the slots it overwrites; a\n"
+        "                                  package holds no lock state, so each slot keeps its\n"
+        "                                  own: a locked slot is refused (nothing is sent), the\n"
+        "                                  others stay unlocked\n"
         "  diff A B                        compare two presets: a preset file, PKG:ENTRY,\n"
         "                                  SLOT:N or live\n"
         "  csv A [--guru]                  a preset as CSV, the preset view's export format\n"
-        "  watch                           print every value change as it arrives, until\n"
-        "                                  interrupted\n"
+        "  watch [--meters [--interval MS]]\n"
+        "                                  print every value change as it arrives, until\n"
+        "                                  interrupted; --meters also the meter readings, one\n"
+        "                                  line (or JSON object) per reading, at most one every\n"
+        "                                  MS milliseconds (default 1000; 0 every message the\n"
+        "                                  processor sends, about 20 a second). Levels in dBFS,\n"
+        "                                  gain reduction in dB (0 none), as the meters read;\n"
+        "                                  they come over the connection itself, so firewalls\n"
+        "                                  and NAT between here and the processor do not matter\n"
         "\n"
         "Exit codes: 0 done, 1 usage, 2 cannot connect or the link dropped, 3 refused (access,\n"
         "locked or empty slot, out of range), 4 bad or unreadable file. Several hosts: the\n"

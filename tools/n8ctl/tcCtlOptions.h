@@ -32,6 +32,8 @@ struct tsCtlOptions {
     bool has_slots = false;
     QVector<int> slot_list; // 0-based, sorted, each once
     QString backup_dir;     // restore's automatic backups; empty: the default folder
+    bool meters = false;    // watch: meter readings too
+    int interval_ms = 1000; // watch --meters: at most one reading this often; 0 every one
 };
 
 // Parses argv (without the program name). 0: run; 1: help was asked for; -1: a usage error,

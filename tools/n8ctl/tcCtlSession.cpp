@@ -2,8 +2,10 @@
 
 #include "tcApIfaceN8.h"
 #include "tcCrc32.h"
+#include "tcCtlMeters.h"
 #include "tcCtlValues.h"
 #include "tcFactoryPackage.h"
+#include "tcMeterRecv.h"
 #include "tcPresetBackup.h"
 #include "tcPresetFile.h"
 #include "tcPresetPackage.h"
@@ -677,7 +679,50 @@ int tcCtlSession::cmd_watch() {
                 line(text + '\n');
         }
     });
+    if (m_opt.meters) {
+        // Meters come as frames on this connection rather than as datagrams to our meter
+        // port: those need the processor to reach this machine on UDP, which NAT and
+        // firewalls prevent, and the port may already be the app's.
+        tcMeterRecv::tsConfig cfg;
+        cfg.port_count = 0;
+        m_meters = std::make_unique<tcMeterRecv>(
+            cfg,
+            [](void* user) {
+                // On the link's receive thread: wake the session once per batch.
+                auto* self = static_cast<tcCtlSession*>(user);
+                if (!self->m_meters_posted.exchange(true))
+                    QMetaObject::invokeMethod(
+                        self->m_iface.get(), [self] { self->print_meters(); },
+                        Qt::QueuedConnection);
+            },
+            this);
+        m_iface->set_meter_receiver(m_meters.get());
+        if (m_iface->send_meters_tcp_request(m_meters->next_request()) != 0)
+            return fail(CTL_LINK, "the link dropped");
+    }
     const int rc = wait_until([] { return stop.load(); }, std::numeric_limits<int>::max());
     m_iface->set_values_reported_handler({});
     return rc == CTL_OK ? CTL_OK : fail(CTL_LINK, "the link dropped");
+}
+
+void tcCtlSession::print_meters() {
+    m_meters_posted.store(false);
+    uint8_t msg[tcMeterRecv::MSG_SIZE];
+    if (!m_meters || m_meters->take(msg) != 0)
+        return;
+    // Messages between two prints replace each other, as on the screens' meter tick.
+    if (m_opt.interval_ms > 0 && m_meters_printed.isValid() &&
+        m_meters_printed.elapsed() < m_opt.interval_ms)
+        return;
+    tsMeterReading r;
+    if (!tcMeterDecoder::decode(msg, int(sizeof msg), &r))
+        return;
+    m_meters_printed.start();
+    const QByteArray line =
+        m_opt.json ? QJsonDocument(tcCtlMeters::json(r)).toJson(QJsonDocument::Compact) + '\n'
+                   : tcCtlMeters::text(r);
+    if (emit_line)
+        emit_line(line);
+    else
+        out += line;
 }

@@ -12,6 +12,7 @@
 #include "tcPresetGrabber.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QJsonValue>
 #include <QString>
 #include <atomic>
@@ -19,6 +20,7 @@
 #include <memory>
 
 class tcApIfaceN8;
+class tcMeterRecv;
 class tcSettings;
 
 struct tsCtlPreset; // a preset loaded for diff or csv
@@ -61,6 +63,8 @@ private:
     int cmd_diff();
     int cmd_csv();
     int cmd_watch();
+    // watch --meters: the newest meter message, printed unless one was printed too recently.
+    void print_meters();
 
     // A preset named as on the command line: a file, PKG:ENTRY, SLOT:N or "live".
     int load(const QString& what, tsCtlPreset* preset);
@@ -75,6 +79,10 @@ private:
     QString m_name;
     tcCtlHost m_host;
     tcPresetTransfer m_transfer;
+    // Outlives the interface, which hands it meter messages from its receive thread.
+    std::unique_ptr<tcMeterRecv> m_meters;
+    std::atomic<bool> m_meters_posted{false};
+    QElapsedTimer m_meters_printed;
     std::unique_ptr<tcApIfaceN8> m_iface;
     bool m_up = false;
     bool m_lost = false;

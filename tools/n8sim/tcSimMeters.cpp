@@ -499,6 +499,21 @@ void tcSimProgramme::write_scope(uint8_t* dst, int view) {
     dst[0] |= 1; // scope samples
 }
 
+void tcSimProgramme::write_test_level(uint8_t* msg, int db) {
+    // Levels and gain reductions share the scale: 0.25 dB a step below 255.
+    const uint8_t b = level_byte(float(db));
+    std::memset(msg + OFS_INPUT, b, size_t(OFS_LOOP + 8 - OFS_INPUT));
+    std::memset(msg + OFS_AGC_BARS, b, size_t(OFS_AGC_HOLDS + 5 - OFS_AGC_BARS));
+    msg[OFS_AGC_WIDEBAND] = b;
+    msg[OFS_LIMITER] = b;
+    std::memset(msg + OFS_BAND_LAMPS, b, size_t(OFS_FINAL + 5 - OFS_BAND_LAMPS));
+    const float temperature = 40.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &temperature, sizeof bits);
+    for (int i = 0; i < 4; i++)
+        msg[OFS_TEMPERATURE + i] = uint8_t(bits >> (8 * i));
+}
+
 int tcSimProgramme::build(uint8_t* out, uint8_t tag, int view, const tsSimClockFields& clock) {
     std::memset(out, 0, tcMeterRecv::MSG_SIZE);
     std::memcpy(out, tcMeterRecv::MAGIC, tcMeterRecv::MAGIC_LEN);

@@ -83,6 +83,10 @@ public:
     // its length: 644 when the analysis block fits in 500 bytes, else 1168.
     int build(uint8_t* out, uint8_t tag, int view, const tsSimClockFields& clock);
 
+    // Overwrites the meters of a built message with a steady test tone of db dBFS (see
+    // tsSimOptions::meter_test).
+    static void write_test_level(uint8_t* msg, int db);
+
     // Length of the analysis block of a view (0 for the views fed by meter bytes only).
     static int analysis_length(int view);
 

@@ -40,6 +40,11 @@ const tsNumberOption k_numbers[] = {
     {"--g2g-port", 1, 65535, [](tsSimOptions& o, long v) { o.g2g_port = uint16_t(v); }},
     {"--locator-port", 1, 65535, [](tsSimOptions& o, long v) { o.locator_port = uint16_t(v); }},
     {"--locator-step-ms", 0, 60000, [](tsSimOptions& o, long v) { o.locator_step_ms = int(v); }},
+    {"--meter-test-level", -63, 0,
+     [](tsSimOptions& o, long v) {
+         o.meter_test = true;
+         o.meter_test_db = int(v);
+     }},
     {"--seed", 0, 0x7FFFFFFF, [](tsSimOptions& o, long v) { o.seed = uint32_t(v); }},
 };
 
@@ -271,6 +276,9 @@ std::string sim_help_text() {
            "                        0 sends none)\n"
            "  --meters-over-tcp     send the meters inside frames on the connection instead\n"
            "                        of UDP datagrams\n"
+           "  --meter-test-level DB a steady test tone instead of the programme: every level\n"
+           "                        and peak reads DB dBFS (-63 to 0), every gain reduction\n"
+           "                        the same number of dB, the temperature 40.0 C\n"
            "  --seed N              seed of the simulated programme audio (default 20024)\n"
            "\n"
            "Front-panel GUIs (multicast group 238.38.38.41):\n"

@@ -19,6 +19,10 @@ struct tsSimOptions {
     int meter_rate = 20;          // meter messages per second per client; 0 sends none
     bool meters_over_tcp = false; // wrap meters in frames on the connection instead of UDP
     uint32_t seed = 0x4E38;       // programme generator seed; equal seeds give equal streams
+    // A steady test tone instead of the programme: every level and peak bar reads this many
+    // dBFS, every gain-reduction byte the same number of dB, the temperature 40.0 C.
+    bool meter_test = false;
+    int meter_test_db = -12;
 
     // ---- the front-panel GUIs on the GUI-to-GUI multicast group ----
     bool gui_peers = true;         // play them at all

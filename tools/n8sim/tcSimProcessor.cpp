@@ -1007,6 +1007,8 @@ void tcSimProcessor::send_meters(uint32_t now) {
     m_programme.advance(period / 1000.0);
     const int view = int(m_globals.int_value(GPARAM_ANALYSIS));
     const int length = m_programme.build(m_meter_msg, 0, view, clock_now(now));
+    if (m_opt.meter_test)
+        tcSimProgramme::write_test_level(m_meter_msg, m_opt.meter_test_db);
     for (auto& [id, s] : m_sessions) {
         if (!s.metering || s.state != ST_GRANTED)
             continue;
