@@ -27,7 +27,8 @@ TEST(N8SimOptions, ParsesEveryOptionInBothForms) {
                     o.meter_rate == 20 && !o.meters_over_tcp && o.drop_after < 0 && !o.silent &&
                     o.stall_mid_frame < 0 && !o.firmware_fail && !o.has_access_password &&
                     o.product == "solvanen8" && o.gui_peers && o.nic == "127.0.0.1" &&
-                    o.g2g_port == 52002 && !o.netconfig_notice && o.rds_edit_ms == 0;
+                    o.g2g_port == 52002 && !o.netconfig_notice && o.rds_edit_ms == 0 &&
+                    !o.meter_test;
          }},
         {{"--nic", "10.0.0.9", "--g2g-port=52010", "--netconfig-notice"},
          [](const tsSimOptions& o) {
@@ -49,6 +50,8 @@ TEST(N8SimOptions, ParsesEveryOptionInBothForms) {
         {{"--meter-port=60005"}, [](const tsSimOptions& o) { return o.meter_port == 60005; }},
         {{"--meter-rate", "0"}, [](const tsSimOptions& o) { return o.meter_rate == 0; }},
         {{"--meters-over-tcp"}, [](const tsSimOptions& o) { return o.meters_over_tcp; }},
+        {{"--meter-test-level", "-12"},
+         [](const tsSimOptions& o) { return o.meter_test && o.meter_test_db == -12; }},
         {{"--drop-after", "3"}, [](const tsSimOptions& o) { return o.drop_after == 3; }},
         {{"--silent"}, [](const tsSimOptions& o) { return o.silent; }},
         {{"--stall-mid-frame"}, [](const tsSimOptions& o) { return o.stall_mid_frame == 0; }},
@@ -92,6 +95,8 @@ TEST(N8SimOptions, RefusesWhatItCannotUse) {
         {"--bind", "300.1.1.1"},
         {"--meter-port", "0"},
         {"--meter-rate", "101"},
+        {"--meter-test-level", "1"},
+        {"--meter-test-level=-64"},
         {"--drop-after", "-1"},
         {"--product", ""},
         {"--product", "a-product-name-longer-than-31-ch"},

@@ -41,11 +41,14 @@ protected:
     // Starts a simulator on a free port; returns its index.
     int start_sim(const std::string& password = std::string()) {
         tsSimOptions o = sim_test_options();
-        o.gui_peers = false;
         if (!password.empty()) {
             o.has_access_password = true;
             o.access_password = password;
         }
+        return start_sim(o);
+    }
+    int start_sim(tsSimOptions o) {
+        o.gui_peers = false;
         m_sims.push_back(std::make_unique<tcSimServer>(o));
         EXPECT_EQ(m_sims.back()->start(), 0) << m_sims.back()->error();
         return int(m_sims.size()) - 1;
@@ -110,6 +113,9 @@ TEST_F(tcN8ctlTest, UsageAndFileErrorsExitOneAndFour) {
         {{"csv", path("missing.solvanen8")}, 4, "cannot read"},
         {{"csv", path("junk.solvanen8")}, 4, "not a preset"},
         {{"diff", path("junk.pkg") + ":3", path("junk.pkg") + ":4"}, 4, "junk.pkg"},
+        {{"slots", "--meters"}, 1, "watch only"},
+        {{"watch", "--interval", "100"}, 1, "watch --meters"},
+        {{"watch", "--meters", "--interval", "-1"}, 1, "--interval"},
     };
     for (const auto& c : cases) {
         const tsRun r = run(c.args);
@@ -286,6 +292,9 @@ TEST_F(tcN8ctlTest, BackupThenRestoreOfChangedSlotsIsBitExact) {
         EXPECT_EQ(crcs(sim, slot), before[size_t(slot)]) << "slot " << slot + 1;
     }
     EXPECT_STREQ(proc(sim).slot_summary(3).name, "Alternative Edge");
+    // The package holds no lock state: the restored slots stay as they were, unlocked.
+    for (int slot : {2, 3, 4})
+        EXPECT_EQ(proc(sim).slot_summary(slot).lock, tsPresetSummary::UNLOCKED) << slot + 1;
 
     // The automatic backup holds what the restore overwrote: the tweaked slots.
     const QStringList autos = QDir(path("auto")).entryList({"*.pkg"});
@@ -387,6 +396,92 @@ TEST_F(tcN8ctlTest, WatchSeesAnEditMadeByASecondClient) {
     ::kill(pid_t(watch.processId()), SIGINT);
     ASSERT_TRUE(watch.waitForFinished(10000));
     EXPECT_EQ(watch.exitCode(), 0);
+}
+
+TEST_F(tcN8ctlTest, WatchMetersPrintsTheLevelsTheProcessorSendsBesideValueChanges) {
+    // A steady -12 dBFS test tone: every level byte and gain-reduction byte is 207.
+    tsSimOptions o = sim_test_options();
+    o.meter_rate = 50;
+    o.meter_test = true;
+    o.meter_test_db = -12;
+    const int sim = start_sim(o);
+    for (bool json : {false, true}) {
+        QProcess watch;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.remove("N8CTL_PASSWORD");
+        watch.setProcessEnvironment(e);
+        QStringList args = {"--host", host(sim), "watch", "--meters", "--interval", "0"};
+        if (json)
+            args.prepend("--json");
+        watch.start(N8CTL_BIN, args);
+        ASSERT_TRUE(watch.waitForStarted());
+        QByteArray seen;
+        auto lines_with = [&](const QByteArray& what) {
+            QList<QByteArray> found;
+            for (const QByteArray& l : seen.split('\n')) {
+                if (l.contains(what))
+                    found << l;
+            }
+            return found;
+        };
+        ASSERT_TRUE(n8test::wait_until(
+            [&] {
+                watch.waitForReadyRead(100);
+                seen += watch.readAllStandardOutput();
+                return lines_with("meters").size() >= 2;
+            },
+            10000))
+            << seen.toStdString();
+        // A value change still shows, between the meter lines.
+        if (json) {
+            ASSERT_EQ(ctl(sim, {"set", "FM Pilot=12 %"}).rc, 0);
+            ASSERT_TRUE(n8test::wait_until(
+                [&] {
+                    watch.waitForReadyRead(100);
+                    seen += watch.readAllStandardOutput();
+                    return !lines_with("\"FM Pilot\"").isEmpty();
+                },
+                10000))
+                << seen.toStdString();
+        }
+        ::kill(pid_t(watch.processId()), SIGINT);
+        ASSERT_TRUE(watch.waitForFinished(10000));
+        EXPECT_EQ(watch.exitCode(), 0);
+        seen += watch.readAllStandardOutput();
+
+        const QByteArray line = lines_with("meters").first();
+        if (!json) {
+            // Levels and holds in dBFS; the wideband AGC bar at half scale and the clipper
+            // five times coarser, as the meters show them; 12 dB of limiting lights every
+            // band lamp as heavy.
+            for (const char* field :
+                 {" input_peak=-12/-12,-12/-12 ", " input_vu=-12/-12,-12/-12 ",
+                  " fm=-12/-12,-12/-12 ", " hd=-12/-12,-12/-12 ", " analog_out=-12/-12,-12/-12 ",
+                  " loop_send=-12/-12,-12/-12 ", " loop_return=-12/-12,-12/-12 ",
+                  " agc=-6,-12/-12,-12/-12,-12/-12,-12/-12,-12/-12,-12 ",
+                  " final=-12,-2.25,-12,-12,-12,-12 ", " analog=on(active) ", " aoip=connected ",
+                  " temp=40.0C "})
+                EXPECT_TRUE(line.contains(field)) << field << "\n" << line.toStdString();
+            EXPECT_TRUE(line.contains(" lamps=" + QByteArray(31, '2') + ' '));
+            continue;
+        }
+        for (const QByteArray& l : seen.split('\n')) {
+            if (l.isEmpty())
+                continue;
+            QJsonParseError err{};
+            QJsonDocument::fromJson(l, &err);
+            EXPECT_EQ(err.error, QJsonParseError::NoError) << l.toStdString();
+        }
+        const QJsonObject m = QJsonDocument::fromJson(line).object()["meters"].toObject();
+        const QJsonObject fm = m["output"].toObject()["fm"].toArray()[1].toObject();
+        EXPECT_EQ(fm["level"].toDouble(), -12.0);
+        EXPECT_EQ(fm["hold"].toDouble(), -12.0);
+        EXPECT_EQ(m["agc"].toObject()["wideband"].toDouble(), -6.0);
+        EXPECT_EQ(m["final"].toObject()["clipper"].toDouble(), -2.25);
+        EXPECT_EQ(m["temperature"].toDouble(), 40.0);
+        EXPECT_TRUE(m["inputs"].toObject()["analog"].toObject()["active"].toBool());
+        EXPECT_EQ(m["band_lamps"].toArray().size(), 31);
+    }
 }
 
 TEST_F(tcN8ctlTest, LinkDroppedDuringABackupExitsTwoAndKeepsTheOldPackage) {

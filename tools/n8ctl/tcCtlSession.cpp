@@ -549,8 +549,13 @@ int tcCtlSession::cmd_restore() {
     QJsonArray done;
     QTextStream ts(&out);
     for (const tcPresetBackup::tsEntry& e : chosen) {
+        // A package holds no lock state: the slot keeps its own (unlocked, since locked
+        // slots were refused above), whatever the entry's summary was read with.
+        tsPresetSummary sent = e.summary;
+        const tsPresetSummary target = m_host.preset_summary(e.slot);
+        sent.lock = target.valid ? target.lock : uint8_t(tsPresetSummary::UNLOCKED);
         if (m_transfer.pusher().push_preset(m_iface.get(), nullptr, uint8_t(e.slot), *e.record,
-                                            e.summary) != XFER_OK)
+                                            sent) != XFER_OK)
             return fail(CTL_LINK, QString("the link dropped; %1 of %2 slots restored")
                                       .arg(done.size())
                                       .arg(chosen.size()));
