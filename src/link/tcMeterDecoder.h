@@ -84,7 +84,6 @@ public:
         OFS_FINAL = 131,
         OFS_ANALYSIS_LEN = 142,
         FIXED_PART = 144,
-        MAX_SIZE = 1168,
     };
     // Where no tag is to be checked.
     static constexpr int ANY_TAG = -1;

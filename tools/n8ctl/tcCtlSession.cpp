@@ -26,6 +26,7 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QTimer>
 #include <cstdio>
 
 std::atomic<bool> tcCtlSession::stop{false};
@@ -704,6 +705,12 @@ int tcCtlSession::cmd_watch() {
         m_iface->set_meter_receiver(m_meters.get());
         if (m_iface->send_meters_tcp_request(m_meters->next_request()) != 0)
             return fail(CTL_LINK, "the link dropped");
+        // Say why nothing shows rather than wait in silence; keep waiting all the same.
+        QTimer::singleShot(m_opt.timeout_s * 1000, m_iface.get(), [this] {
+            if (m_meters->accepted_count() == 0)
+                std::fprintf(stderr, "n8ctl: %s has sent no meter messages in %d s\n",
+                             qPrintable(m_name), m_opt.timeout_s);
+        });
     }
     const int rc = wait_until([] { return stop.load(); }, std::numeric_limits<int>::max());
     m_iface->set_values_reported_handler({});
