@@ -777,7 +777,8 @@ void tcApWidget::slot_connect_rejected() {
         return;
     m_refused = true;
     // A refusal repeated while the prompt is open only counts there: one prompt at a time.
-    touchy_peer_password(this, "access-refused", "Login Password", [this](bool ok, quint32 crc) {
+    const auto make = [this] { return make_pswd_entry(0); };
+    touchy_peer_pswd_entry("access-refused", make, [this](bool ok, quint32 crc) {
         if (!ok) {
             apply_online(false);
             set_status(1, "Rejected", 1);
@@ -1001,6 +1002,7 @@ bool tcApWidget::render_dialogs(const QString& folder) {
     ok = tcLbnOpener::render(this, dir.filePath("dialog_lbn_loader.png")) && ok;
     tcSkinDlg skins(this, app_global() ? app_global()->skin_dir() : QString(), m_skin_name, true);
     shoot(skins, "dialog_choose_skin.png");
+    ok = render_access_dialogs(folder) && ok;
     return ok;
 }
 
