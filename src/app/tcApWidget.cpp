@@ -757,8 +757,11 @@ void tcApWidget::slot_disconnect() {
     m_tcp_up = false;
     m_answered = false;
     clear_version();
-    if (tcAppGlobal* g = app_global())
+    if (tcAppGlobal* g = app_global()) {
         g->clear_preset_summaries();
+        if (g->access())
+            g->access()->forget_entered();
+    }
     set_status(1, "Offline", m_online ? 1 : 0);
     set_state(CONN_OFFLINE);
     m_transfer->end_waits();

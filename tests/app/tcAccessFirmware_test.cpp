@@ -2,6 +2,7 @@
 // simulator, every prompt and box answered by a script.
 
 #include "tcAPBench.h"
+#include "tcAccessControl.h"
 #include "tcApWidget.h"
 #include "tcAppGlobal.h"
 #include "tcCrc32.h"
@@ -213,6 +214,11 @@ TEST_F(AccessFirmwareTest, LockedScreensRefuseTheRightPasswordOpensAndAChangeRea
     ASSERT_TRUE(n8test::wait_until(
         [&] { return m_sim->processor().global_entry(0x0400).raw == crc("Night"); }));
     EXPECT_TRUE(w.access_granted(1, 0)) << "the one who changed it keeps access";
+
+    // A lost link forgets the entered password: the next connection must be unlocked again.
+    m_sim->stop();
+    ASSERT_TRUE(n8test::wait_until([&] { return w.conn_state() != tcApWidget::CONN_ONLINE; }));
+    EXPECT_TRUE(m_globals->access()->locked(1));
 }
 
 TEST_F(AccessFirmwareTest, AnUpdateBacksUpThePresetsThenRunsToTheRestart) {
