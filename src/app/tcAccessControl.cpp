@@ -92,6 +92,17 @@ void tcAccessControl::lock(int cls) {
     notify(cls);
 }
 
+void tcAccessControl::forget_entered() {
+    for (int cls : {PROC, OUTP}) {
+        tsState& s = state(cls);
+        s.running = false;
+        if (s.entered == 0)
+            continue;
+        s.entered = 0;
+        notify(cls);
+    }
+}
+
 void tcAccessControl::tick() {
     const uint32_t t = now();
     for (int cls : {PROC, OUTP}) {

@@ -61,6 +61,9 @@ public:
 
     void unlock(int cls);
     void lock(int cls);
+    // The link to the processor went: both entered passwords are forgotten (the next
+    // processor, or the same one changed meanwhile, must be unlocked again).
+    void forget_entered();
     // Once a second: an unlock unused for the time-out is forgotten.
     void tick();
 

@@ -757,8 +757,11 @@ void tcApWidget::slot_disconnect() {
     m_tcp_up = false;
     m_answered = false;
     clear_version();
-    if (tcAppGlobal* g = app_global())
+    if (tcAppGlobal* g = app_global()) {
         g->clear_preset_summaries();
+        if (g->access())
+            g->access()->forget_entered();
+    }
     set_status(1, "Offline", m_online ? 1 : 0);
     set_state(CONN_OFFLINE);
     m_transfer->end_waits();
@@ -777,7 +780,8 @@ void tcApWidget::slot_connect_rejected() {
         return;
     m_refused = true;
     // A refusal repeated while the prompt is open only counts there: one prompt at a time.
-    touchy_peer_password(this, "access-refused", "Login Password", [this](bool ok, quint32 crc) {
+    const auto make = [this] { return make_pswd_entry(0); };
+    touchy_peer_pswd_entry("access-refused", make, [this](bool ok, quint32 crc) {
         if (!ok) {
             apply_online(false);
             set_status(1, "Rejected", 1);
@@ -1001,6 +1005,7 @@ bool tcApWidget::render_dialogs(const QString& folder) {
     ok = tcLbnOpener::render(this, dir.filePath("dialog_lbn_loader.png")) && ok;
     tcSkinDlg skins(this, app_global() ? app_global()->skin_dir() : QString(), m_skin_name, true);
     shoot(skins, "dialog_choose_skin.png");
+    ok = render_access_dialogs(folder) && ok;
     return ok;
 }
 

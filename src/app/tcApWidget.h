@@ -38,6 +38,7 @@ class tcDeviceList;
 class tcEditUndo;
 class tcFileDownloader;
 class tcGUIBenchObject;
+class tcPswdEntryDlg;
 class tcPresetTakeDlg;
 class CPresetsDlg;
 class tcLinkHealth;
@@ -156,6 +157,12 @@ public:
     bool access_granted(int cls, int mode);
     // A button of the security screen (teSecurityAction) for a class.
     void security_action(int action, int cls);
+    // The password entry dialog (not shown), its hide box following the "dialog_hide_pswd"
+    // option; owned by this window until it is closed.
+    tcPswdEntryDlg* make_pswd_entry(int kind, bool change_mode = false, quint32 expected = 0);
+    // The login and keypad dialogs as "dialog_login_password.png", "dialog_password_change.png"
+    // and "dialog_password_keypad.png" (for the screenshots run).
+    bool render_access_dialogs(const QString& folder);
     // Checks a firmware image, asks, backs up every preset slot and downloads it with the
     // progress dialog (modal). 0 when the processor reported success. tcApWidgetFirmware.cpp.
     int firmware_download(const QString& path);

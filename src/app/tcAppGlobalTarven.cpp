@@ -209,8 +209,6 @@ void tcAppGlobalTarven::create_shared_objects() {
         return settings_dirty(id, slot, source);
     });
     m_gsv_map = std::make_unique<tcGSVmap>(m_live.get(), m_globals.get());
-    m_proc_pswd_timer.stop();
-    m_outp_pswd_timer.stop();
     create_access();
     create_gui_gui();
 }

@@ -6,7 +6,6 @@
 #include "tcApIfaceHost.h"
 #include "tcAppGlobalBase.h"
 #include "tcMutex.h"
-#include "tcTimer.h"
 #include "tsPresetSummary.h"
 #include "tsScreenInfo.h"
 
@@ -153,10 +152,8 @@ public:
     QString proc_address() const;
     QString coproc_address() const;
 
-    // Access-password lifetimes, polled by the main window's periodic timer.
-    tcTimer& proc_pswd_timer() { return m_proc_pswd_timer; }
-    tcTimer& outp_pswd_timer() { return m_outp_pswd_timer; }
-    // The access passwords' state, checks and dialogs (GUI thread).
+    // The access passwords' state, checks and dialogs (GUI thread). It also keeps the two
+    // access lifetimes, on a clock tests can drive; the main window's periodic timer polls it.
     tcAccessControl* access() const { return m_access.get(); }
 
     // ---- shared objects (created by init_settings, destroyed with the globals) ----
@@ -254,8 +251,6 @@ protected:
     tsAppOptions m_options;
     QString m_proc_address = "127.0.0.1";
     QString m_coproc_address = "127.0.0.1";
-    tcTimer m_proc_pswd_timer;
-    tcTimer m_outp_pswd_timer;
 
     std::atomic<bool> m_coproc_connected{false};
     std::atomic<int> m_proc_type{0};

@@ -1,6 +1,7 @@
 #include "tcTouchy.h"
 
 #include "tcBench.h"
+#include "tcPswdEntryDlg.h"
 #include "tcSoftKeybdWidget.h"
 #include "tcTouchyDlg.h"
 #include "tcTouchyStrEntry.h"
@@ -100,8 +101,12 @@ bool repeat_peer_box(const QString& key) {
 
 // Shows a built peer box: the responder's answer applied at once, or open() without a modal
 // loop. finish runs once when it closes (not when its parent takes it down unanswered).
+// apply (optional) puts an accepted answer into the dialog and answers whether it closed; a
+// dialog that stays open asks the responder again.
+using tfApplyAnswer = std::function<bool(QDialog*, tcTouchy::tsAnswer&)>;
+
 void show_peer_box(const QString& key, QDialog* dlg, tcTouchy::tsRequest& req,
-                   std::function<void(QDialog*, bool)> finish) {
+                   std::function<void(QDialog*, bool)> finish, tfApplyAnswer apply = nullptr) {
     tsPeerBox box;
     box.dialog = dlg;
     box.text = req.text;
@@ -123,7 +128,21 @@ void show_peer_box(const QString& key, QDialog* dlg, tcTouchy::tsRequest& req,
     });
     req.dialog = dlg;
     tcTouchy::tsAnswer answer;
-    if (ask_responder(req, &answer)) {
+    if (apply) {
+        // A script that keeps giving refused answers must not spin for ever.
+        constexpr int MAX_ROUNDS = 20;
+        QPointer<QDialog> alive(dlg);
+        for (int round = 0; ask_responder(req, &answer); ++round) {
+            if (!answer.accepted || round == MAX_ROUNDS) {
+                dlg->reject();
+                return;
+            }
+            const bool closed = apply(dlg, answer);
+            answer.value.fill(QLatin1Char('\0'));
+            if (closed || !alive)
+                return;
+        }
+    } else if (ask_responder(req, &answer)) {
         if (!answer.accepted) {
             dlg->reject();
             return;
@@ -361,4 +380,34 @@ void touchy_peer_password(QWidget* parent, const QString& key, const QString& ti
         if (done)
             done(accepted, crc);
     });
+}
+
+void touchy_peer_pswd_entry(const QString& key, const std::function<tcPswdEntryDlg*()>& make,
+                            tfTouchyPeerPassword done) {
+    if (repeat_peer_box(key))
+        return;
+    tcPswdEntryDlg* dlg = make ? make() : nullptr;
+    if (!dlg)
+        return;
+    tcTouchy::tsRequest req;
+    req.kind = TOUCHY_PSWD_ENTRY;
+    req.title = dlg->title();
+    req.format_id = tcSoftKeybdWidget::FMT_ALNUM_SP;
+    req.max_len = tcPswdEntryDlg::MAX_LEN;
+    show_peer_box(
+        key, dlg, req,
+        [done](QDialog* d, bool accepted) {
+            const quint32 crc = accepted ? static_cast<tcPswdEntryDlg*>(d)->crc() : 0;
+            if (done)
+                done(accepted, crc);
+        },
+        [](QDialog* d, tcTouchy::tsAnswer& answer) {
+            auto* entry = static_cast<tcPswdEntryDlg*>(d);
+            QStringList texts = answer.value.split(QLatin1Char('\n'));
+            for (int f = 0; f < tcPswdEntryDlg::FIELD_COUNT; ++f)
+                entry->set_field_text(f, f < texts.size() ? texts[f] : QString());
+            for (QString& t : texts)
+                t.fill(QLatin1Char('\0'));
+            return entry->try_ok();
+        });
 }

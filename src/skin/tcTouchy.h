@@ -29,6 +29,8 @@
 //   touchy_peer_warning(this, "incorrect-device", "Error Connecting", text);
 //   touchy_peer_password(this, "access-refused", "Login Password",
 //                        [this](bool ok, quint32 crc) { ... });
+//   touchy_peer_pswd_entry("access-refused", [this] { return new tcPswdEntryDlg(this, 0); },
+//                          [this](bool ok, quint32 crc) { ... });
 //
 // Thread contract: GUI thread only.
 
@@ -41,6 +43,7 @@ class QDialog;
 class QValidator;
 class QWidget;
 class tcBench;
+class tcPswdEntryDlg;
 
 enum teTouchyKind {
     TOUCHY_INFORMATION = 1,
@@ -48,6 +51,7 @@ enum teTouchyKind {
     TOUCHY_QUESTION,
     TOUCHY_STR_ENTRY,
     TOUCHY_PASSWORD,
+    TOUCHY_PSWD_ENTRY, // the password entry dialog (tcPswdEntryDlg)
 };
 
 struct tsTouchyColours {
@@ -90,6 +94,10 @@ void touchy_peer_warning(QWidget* parent, const QString& key, const QString& tit
                          const QString& text, tfTouchyPeerDone done = nullptr);
 void touchy_peer_password(QWidget* parent, const QString& key, const QString& title,
                           tfTouchyPeerPassword done);
+// The same with the password entry dialog: make builds it (called only when no box of key is
+// open; the dialog's parent owns it until it closes); done gets the CRC-32 of its result.
+void touchy_peer_pswd_entry(const QString& key, const std::function<tcPswdEntryDlg*()>& make,
+                            tfTouchyPeerPassword done);
 
 namespace tcTouchy {
 
@@ -100,7 +108,8 @@ void set_colour_source(const tcBench* bench);
 tsTouchyColours colours(teTouchyKind kind);
 tsTouchyColours default_colours(teTouchyKind kind);
 
-// What a responder is shown. For a password the text is always empty.
+// What a responder is shown. For a password the text is always empty; for the password entry
+// dialog, dialog is the tcPswdEntryDlg.
 struct tsRequest {
     teTouchyKind kind = TOUCHY_INFORMATION;
     QString title;
@@ -115,7 +124,9 @@ struct tsAnswer {
     bool answered = false; // false: show the dialog and wait for the user
     bool accepted = true;  // false closes it as rejected (Escape, timeout, Cancel)
     // question: the caption to press (an unknown caption rejects);
-    // entry and password: the text typed (the keyboard's validator is not consulted).
+    // entry and password: the text typed (the keyboard's validator is not consulted);
+    // password entry dialog: its fields' texts in order, one per line, then "Ok" is pressed.
+    // When the dialog refuses them (it stays open) the responder is asked again.
     QString value;
 };
 

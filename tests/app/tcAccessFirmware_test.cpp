@@ -2,16 +2,21 @@
 // simulator, every prompt and box answered by a script.
 
 #include "tcAPBench.h"
+#include "tcAccessControl.h"
 #include "tcApWidget.h"
 #include "tcAppGlobal.h"
 #include "tcCrc32.h"
 #include "tcPresetPackageActions.h"
+#include "tcPrintHooks.h"
+#include "tcPswdEntryDlg.h"
 #include "tcSimServer.h"
 #include "tcTouchy.h"
 
 #include "n8test.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <deque>
@@ -76,7 +81,10 @@ protected:
     }
     // Every prompt takes the next scripted text (none left: cancel); every question "Yes".
     tcTouchy::tsResponderGuard m_guard{[this](const tcTouchy::tsRequest& r) {
-        if (r.kind == TOUCHY_PASSWORD || r.kind == TOUCHY_STR_ENTRY) {
+        if (r.kind == TOUCHY_PSWD_ENTRY)
+            m_entries << r.title;
+        if (r.kind == TOUCHY_PASSWORD || r.kind == TOUCHY_STR_ENTRY ||
+            r.kind == TOUCHY_PSWD_ENTRY) {
             if (m_typed.empty())
                 return tcTouchy::reject();
             const QString t = m_typed.front();
@@ -108,7 +116,73 @@ protected:
     std::unique_ptr<AP3Widget> m_window;
     std::deque<QString> m_typed;
     QStringList m_boxes;
+    QStringList m_entries; // titles of the password entry dialogs shown
 };
+
+// Everything the app logs, by both roads (print hooks and Qt messages).
+QByteArray g_logged;
+void log_hook(const char*, char* text) {
+    g_logged += text;
+    g_logged += '\n';
+}
+void log_message(QtMsgType, const QMessageLogContext&, const QString& text) {
+    g_logged += text.toUtf8() + '\n';
+}
+
+// A wrong login is refused by the processor and asked for again; the right one logs in. Neither
+// text reaches a log or a file.
+TEST_F(AccessFirmwareTest, AWrongLoginIsAskedAgainAndTheTypedTextsAreWrittenNowhere) {
+    tsSimOptions o;
+    o.has_access_password = true;
+    o.access_password = "Kestrel 77";
+    m_typed = {"Heron 12", "Kestrel 77"};
+    g_logged.clear();
+    tc_print_hooks_install(&log_hook);
+    const QtMessageHandler old = qInstallMessageHandler(log_message);
+    start(o);
+    const bool on = online();
+    qInstallMessageHandler(old);
+    tc_print_hooks_install(nullptr);
+    ASSERT_TRUE(on);
+    EXPECT_TRUE(m_typed.empty());
+    EXPECT_EQ(m_entries, QStringList({"Login Password", "Login Password"}));
+    EXPECT_EQ(m_sim->processor().granted_sessions(), 1);
+
+    m_window.reset();
+    m_globals.reset(); // its files written and closed
+    for (const QByteArray& typed : {QByteArray("Heron 12"), QByteArray("Kestrel 77")}) {
+        EXPECT_FALSE(g_logged.contains(typed)) << typed.constData();
+        for (const QString& f : n8test::tree(m_tmp.path()))
+            EXPECT_FALSE(n8test::read_file(m_tmp.filePath(f)).contains(typed))
+                << typed.constData() << " in " << f.toStdString();
+    }
+}
+
+// The hide box of the entry dialog follows the "dialog_hide_pswd" option and keeps it.
+TEST_F(AccessFirmwareTest, HidePasswordIsKeptInTheOption) {
+    tcApWidget& w = start(tsSimOptions());
+    ASSERT_TRUE(m_globals->options().hide_pswd) << "hidden by default";
+    std::unique_ptr<tcPswdEntryDlg> first(w.make_pswd_entry(0));
+    EXPECT_TRUE(first->hide_box()->isChecked());
+    first->hide_box()->click();
+    EXPECT_FALSE(m_globals->options().hide_pswd);
+    std::unique_ptr<tcPswdEntryDlg> second(w.make_pswd_entry(1, true));
+    EXPECT_FALSE(second->hide_box()->isChecked());
+    EXPECT_EQ(second->field(tcPswdEntryDlg::FIELD_VERIFY)->echoMode(), QLineEdit::Normal);
+    second->reject();
+    first.reset();
+    second.reset();
+
+    // The next start reads it back.
+    m_window.reset();
+    m_globals.reset();
+    m_sim->stop();
+    tcApWidget& again = start(tsSimOptions());
+    std::unique_ptr<tcPswdEntryDlg> third(again.make_pswd_entry(0));
+    EXPECT_FALSE(third->hide_box()->isChecked());
+    third->hide_box()->click();
+    EXPECT_TRUE(m_globals->options().hide_pswd);
+}
 
 TEST_F(AccessFirmwareTest, LockedScreensRefuseTheRightPasswordOpensAndAChangeReachesTheProcessor) {
     tsSimOptions o;
@@ -140,6 +214,11 @@ TEST_F(AccessFirmwareTest, LockedScreensRefuseTheRightPasswordOpensAndAChangeRea
     ASSERT_TRUE(n8test::wait_until(
         [&] { return m_sim->processor().global_entry(0x0400).raw == crc("Night"); }));
     EXPECT_TRUE(w.access_granted(1, 0)) << "the one who changed it keeps access";
+
+    // A lost link forgets the entered password: the next connection must be unlocked again.
+    m_sim->stop();
+    ASSERT_TRUE(n8test::wait_until([&] { return w.conn_state() != tcApWidget::CONN_ONLINE; }));
+    EXPECT_TRUE(m_globals->access()->locked(1));
 }
 
 TEST_F(AccessFirmwareTest, AnUpdateBacksUpThePresetsThenRunsToTheRestart) {

@@ -20,11 +20,11 @@
 #include "tcPresetSaveDlg.h"
 #include "tcPresetTakeDlg.h"
 #include "tcPrintHooks.h"
+#include "tcPswdEntryDlg.h"
 #include "tcSettings.h"
 #include "tcSimServer.h"
 #include "tcTouchy.h"
 #include "tcTouchyDlg.h"
-#include "tcTouchyStrEntry.h"
 
 #include "n8test.h"
 
@@ -439,7 +439,7 @@ TEST_F(ApWidgetTest, RefusedAccessAsksForThePasswordThenGoesOnLine) {
     int prompts = 0;
     tcTouchy::tsResponderGuard guard([&](const tcTouchy::tsRequest& r) {
         titles.push_back(r.title);
-        if (r.kind == TOUCHY_PASSWORD)
+        if (r.kind == TOUCHY_PSWD_ENTRY)
             return ++prompts == 1 ? tcTouchy::accept("Studio 4") : tcTouchy::reject();
         return tcTouchy::accept();
     });
@@ -463,7 +463,7 @@ TEST_F(ApWidgetTest, RefusedAccessCancelledGoesOffLineRejected) {
     o.access_password = "Studio 4";
     start_sim(o);
     tcTouchy::tsResponderGuard guard([&](const tcTouchy::tsRequest& r) {
-        return r.kind == TOUCHY_PASSWORD ? tcTouchy::reject() : tcTouchy::accept();
+        return r.kind == TOUCHY_PSWD_ENTRY ? tcTouchy::reject() : tcTouchy::accept();
     });
     tcApWidget& w = start_app();
     ASSERT_TRUE(n8test::wait_until([&] { return w.status_text(1) == "Rejected"; }, 10000));
@@ -573,7 +573,7 @@ TEST_F(ApWidgetTest, RefusalBurstAsksForThePasswordOnce) {
     start_sim(o);
     int prompts = 0;
     tcTouchy::tsResponderGuard guard([&](const tcTouchy::tsRequest& r) {
-        prompts += r.kind == TOUCHY_PASSWORD ? 1 : 0;
+        prompts += r.kind == TOUCHY_PSWD_ENTRY ? 1 : 0;
         return tcTouchy::tsAnswer{};
     });
     char base = 0;
@@ -588,10 +588,10 @@ TEST_F(ApWidgetTest, RefusalBurstAsksForThePasswordOnce) {
     EXPECT_EQ(visible_touchy_dialogs(), 1);
     EXPECT_EQ(depth.max_loop_level, 0);
 
-    auto* pswd = qobject_cast<tcTouchyPswd*>(tcTouchy::peer_box("access-refused"));
+    auto* pswd = qobject_cast<tcPswdEntryDlg*>(tcTouchy::peer_box("access-refused"));
     ASSERT_NE(pswd, nullptr);
-    pswd->set_text("Studio 4");
-    pswd->accept();
+    pswd->set_field_text(tcPswdEntryDlg::FIELD_PASSWORD, "Studio 4");
+    pswd->ok_button()->click();
     EXPECT_EQ(visible_touchy_dialogs(), 0);
     ASSERT_TRUE(wait_state(tcApWidget::CONN_ONLINE, 10000)) << w.status_text(1).toStdString();
     EXPECT_EQ(m_sim->processor().granted_sessions(), 1);
