@@ -52,10 +52,11 @@ void tcGuiImage::xml_end(tcBench& b) {
     }
 }
 
-static QImage with_transparency(QImage img, const QColor& trans) {
+// Colour-keyed pixels become transparent; converted in place, no second copy of the picture.
+static void apply_transparency(QImage& img, const QColor& trans) {
     if (!trans.isValid())
-        return img;
-    img = img.convertToFormat(QImage::Format_ARGB32);
+        return;
+    img.convertTo(QImage::Format_ARGB32);
     const QRgb key = trans.rgb() & 0xFFFFFF;
     for (int y = 0; y < img.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
@@ -64,13 +65,10 @@ static QImage with_transparency(QImage img, const QColor& trans) {
                 line[x] = 0;
         }
     }
-    return img;
 }
 
-static bool is_opaque(const QImage& src) {
-    const bool direct = src.format() == QImage::Format_ARGB32 ||
-                        src.format() == QImage::Format_ARGB32_Premultiplied;
-    const QImage img = direct ? src : src.convertToFormat(QImage::Format_ARGB32);
+// Whether every pixel of a 32-bit picture with alpha is opaque.
+static bool is_opaque(const QImage& img) {
     const int w = img.width(), h = img.height();
     for (int y = 0; y < h; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
@@ -147,11 +145,17 @@ void tcGuiImage::ensure_decoded() const {
                      m_d.file.toUtf8().constData(), name().toUtf8().constData());
         return;
     }
-    img = with_transparency(std::move(img), m_d.trans);
-    // Opaque pictures are kept without alpha: they are then copied, not blended.
-    if (img.hasAlphaChannel())
-        img = img.convertToFormat(is_opaque(img) ? QImage::Format_RGB32
-                                                 : QImage::Format_ARGB32_Premultiplied);
+    apply_transparency(img, m_d.trans);
+    // Opaque pictures are kept without alpha: they are then copied, not blended. Pictures
+    // saved without alpha arrive as RGB32 already; the others are converted in place (same
+    // depth), so that no second full-size buffer is made.
+    if (img.hasAlphaChannel()) {
+        if (img.depth() != 32)
+            img.convertTo(QImage::Format_ARGB32);
+        img.convertTo(is_opaque(img) ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    } else if (img.format() != QImage::Format_RGB32) {
+        img.convertTo(QImage::Format_RGB32);
+    }
     img.setDevicePixelRatio(1.0);
     // Moved in: the pixmap takes the decoded pixels over instead of keeping a second copy.
     m_pixmap = QPixmap::fromImage(std::move(img));
