@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <future>
 
 tcGuiImage::tcGuiImage(tcBench* bench, const QString& name) : tcGuiObject(bench, GUI_IMAGE, name) {}
 
@@ -27,6 +28,7 @@ void tcGuiImage::inherit_from(const tcGuiObject& src) {
         m_cell = s->m_cell;
         m_scaled_sx = s->m_scaled_sx;
         m_scaled_sy = s->m_scaled_sy;
+        m_pending = s->m_pending;
     }
 }
 
@@ -49,7 +51,12 @@ void tcGuiImage::xml_end(tcBench& b) {
         b.print("ERROR: Could not load image file \"%s\" for image \"%s\" on line %d of the skin "
                 "file.",
                 m_d.file.toUtf8().constData(), name().toUtf8().constData(), b.current_line());
+        return;
     }
+    // The background is painted first, always: decoding it on a worker while the rest of the
+    // skin loads takes it off the start-up path.
+    if (name() == QLatin1String("BKGRND"))
+        decode_ahead();
 }
 
 // Colour-keyed pixels become transparent; converted in place, no second copy of the picture.
@@ -93,6 +100,7 @@ bool tcGuiImage::load_file(const QString& path) {
     m_path.clear();
     m_hi.clear();
     m_size = m_section = QSize();
+    m_pending = std::shared_future<tsDecodedImage>();
     m_pixmap = m_scaled = QPixmap();
     m_dpr = 1.0;
     m_decode_failed = false;
@@ -120,24 +128,70 @@ int tcGuiImage::wanted_ratio() const {
     return b && (b->scale_x() > 1.0 || b->scale_y() > 1.0) ? 2 : 1;
 }
 
+namespace {
+// Decodes the variant `want` (2: the "@2x" twin hi, falling back to the named file) into the
+// form it is drawn from. Plain QImage work only, so that it may run on a worker thread.
+tsDecodedImage decode_variant(const QString& path, const QString& hi, int want, QSize size,
+                              const QColor& trans) {
+    tsDecodedImage d;
+    d.ratio = want;
+    if (want == 2) {
+        if (!read_image(hi, d.img) || d.img.size() != size * 2) {
+            d.img = QImage();
+            d.hi_bad = true;
+            d.ratio = 1;
+        }
+    }
+    if (d.img.isNull() && (!read_image(path, d.img) || d.img.size() != size)) {
+        d.img = QImage();
+        return d;
+    }
+    apply_transparency(d.img, trans);
+    // Opaque pictures are kept without alpha: they are then copied, not blended. Pictures
+    // saved without alpha arrive as RGB32 already; the others are converted in place (same
+    // depth), so that no second full-size buffer is made.
+    if (d.img.hasAlphaChannel()) {
+        if (d.img.depth() != 32)
+            d.img.convertTo(QImage::Format_ARGB32);
+        d.img.convertTo(is_opaque(d.img) ? QImage::Format_RGB32
+                                         : QImage::Format_ARGB32_Premultiplied);
+    } else if (d.img.format() != QImage::Format_RGB32) {
+        d.img.convertTo(QImage::Format_RGB32);
+    }
+    d.img.setDevicePixelRatio(1.0);
+    return d;
+}
+} // namespace
+
+void tcGuiImage::decode_ahead() {
+    if (m_path.isEmpty() || m_decode_failed || m_pending.valid() || !m_pixmap.isNull())
+        return;
+    const int want = m_hi.isEmpty() ? 1 : wanted_ratio();
+    m_pending =
+        std::async(std::launch::async, decode_variant, m_path, m_hi, want, m_size, m_d.trans)
+            .share();
+}
+
 void tcGuiImage::ensure_decoded() const {
     if (m_path.isEmpty() || m_decode_failed)
         return;
     const int want = m_hi.isEmpty() ? 1 : wanted_ratio();
     if (!m_pixmap.isNull() && int(m_dpr) == want)
         return;
-    QImage img;
-    qreal dpr = 1.0;
-    if (want == 2) {
-        if (read_image(m_hi, img) && img.size() == m_size * 2) {
-            dpr = 2.0;
-        } else {
-            // A twin that cannot be read or is not exactly twice the size is never tried again.
-            img = QImage();
-            m_hi.clear();
-        }
+    tsDecodedImage d;
+    if (m_pending.valid()) {
+        d = m_pending.get();
+        m_pending = std::shared_future<tsDecodedImage>();
+        // Decoded for another scale than the one now wanted: decoded again below.
+        if (!d.hi_bad && d.ratio != want)
+            d = tsDecodedImage();
     }
-    if (img.isNull() && (!read_image(m_path, img) || img.size() != m_size)) {
+    if (d.ratio == 0)
+        d = decode_variant(m_path, m_hi, want, m_size, m_d.trans);
+    // A twin that cannot be read or is not exactly twice the size is never tried again.
+    if (d.hi_bad)
+        m_hi.clear();
+    if (d.img.isNull()) {
         m_decode_failed = true;
         m_pixmap = m_scaled = QPixmap();
         if (tcBench* b = bench())
@@ -145,21 +199,9 @@ void tcGuiImage::ensure_decoded() const {
                      m_d.file.toUtf8().constData(), name().toUtf8().constData());
         return;
     }
-    apply_transparency(img, m_d.trans);
-    // Opaque pictures are kept without alpha: they are then copied, not blended. Pictures
-    // saved without alpha arrive as RGB32 already; the others are converted in place (same
-    // depth), so that no second full-size buffer is made.
-    if (img.hasAlphaChannel()) {
-        if (img.depth() != 32)
-            img.convertTo(QImage::Format_ARGB32);
-        img.convertTo(is_opaque(img) ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-    } else if (img.format() != QImage::Format_RGB32) {
-        img.convertTo(QImage::Format_RGB32);
-    }
-    img.setDevicePixelRatio(1.0);
     // Moved in: the pixmap takes the decoded pixels over instead of keeping a second copy.
-    m_pixmap = QPixmap::fromImage(std::move(img));
-    m_dpr = dpr;
+    m_pixmap = QPixmap::fromImage(std::move(d.img));
+    m_dpr = d.ratio;
     m_scaled = QPixmap();
     m_scaled_sx = m_scaled_sy = 0.0;
 }
