@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <future>
 
@@ -29,6 +30,8 @@ void tcGuiImage::inherit_from(const tcGuiObject& src) {
         m_scaled_sx = s->m_scaled_sx;
         m_scaled_sy = s->m_scaled_sy;
         m_pending = s->m_pending;
+        m_content = s->m_content;
+        m_scaled_content = s->m_scaled_content;
     }
 }
 
@@ -101,6 +104,8 @@ bool tcGuiImage::load_file(const QString& path) {
     m_hi.clear();
     m_size = m_section = QSize();
     m_pending = std::shared_future<tsDecodedImage>();
+    m_content.clear();
+    m_scaled_content.clear();
     m_pixmap = m_scaled = QPixmap();
     m_dpr = 1.0;
     m_decode_failed = false;
@@ -129,6 +134,34 @@ int tcGuiImage::wanted_ratio() const {
 }
 
 namespace {
+// For each of n equal sections of img (cells of size cell, stacked as vertical says), the
+// part that holds pixels that are not fully transparent, in the section's own coordinates.
+// Source-over leaves the target unchanged under transparent pixels, so drawing only this part
+// gives the same picture; ring and LED strips are mostly transparent.
+std::vector<QRect> content_rects(const QImage& img, QSize cell, int n, bool vertical) {
+    std::vector<QRect> out(size_t(std::max(n, 0)), QRect(QPoint(0, 0), cell));
+    if (!img.hasAlphaChannel() || img.depth() != 32 || cell.isEmpty())
+        return out;
+    for (int k = 0; k < n; ++k) {
+        const int ox = vertical ? 0 : k * cell.width(), oy = vertical ? k * cell.height() : 0;
+        int x0 = cell.width(), x1 = -1, y0 = cell.height(), y1 = -1;
+        for (int y = 0; y < cell.height() && oy + y < img.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(oy + y)) + ox;
+            const int w = std::min(cell.width(), img.width() - ox);
+            for (int x = 0; x < w; ++x) {
+                if (qAlpha(line[x]) != 0) {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                    y0 = std::min(y0, y);
+                    y1 = std::max(y1, y);
+                }
+            }
+        }
+        out[size_t(k)] = x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
+    }
+    return out;
+}
+
 // Decodes the variant `want` (2: the "@2x" twin hi, falling back to the named file) into the
 // form it is drawn from. Plain QImage work only, so that it may run on a worker thread.
 tsDecodedImage decode_variant(const QString& path, const QString& hi, int want, QSize size,
@@ -199,10 +232,13 @@ void tcGuiImage::ensure_decoded() const {
                      m_d.file.toUtf8().constData(), name().toUtf8().constData());
         return;
     }
+    m_content = d.ratio == 1 ? content_rects(d.img, m_section, m_d.sections, m_d.vertical)
+                             : std::vector<QRect>();
     // Moved in: the pixmap takes the decoded pixels over instead of keeping a second copy.
     m_pixmap = QPixmap::fromImage(std::move(d.img));
     m_dpr = d.ratio;
     m_scaled = QPixmap();
+    m_scaled_content.clear();
     m_scaled_sx = m_scaled_sy = 0.0;
 }
 
@@ -244,8 +280,15 @@ void tcGuiImage::draw_section_part(QPainter& p, int k, const QRect& src, QPoint 
     const int ox = m_d.vertical ? 0 : k * m_section.width();
     const int oy = m_d.vertical ? k * m_section.height() : 0;
     if (m_dpr == 1.0) {
-        p.drawPixmap(target.x(), target.y(), m_pixmap, ox + src.x(), oy + src.y(), src.width(),
-                     src.height());
+        QRect part = src;
+        if (size_t(k) < m_content.size() &&
+            p.compositionMode() == QPainter::CompositionMode_SourceOver)
+            part &= m_content[size_t(k)];
+        if (part.isEmpty())
+            return;
+        const QPoint at = target + (part.topLeft() - src.topLeft());
+        p.drawPixmap(at.x(), at.y(), m_pixmap, ox + part.x(), oy + part.y(), part.width(),
+                     part.height());
         return;
     }
     const QRectF s((ox + src.x()) * m_dpr, (oy + src.y()) * m_dpr, src.width() * m_dpr,
@@ -278,14 +321,26 @@ bool tcGuiImage::draw_prepared(QPainter& p, int k, const QRect& src, QPoint targ
     const int w = qMin(x1 - x0, cell_x1 - cx), h = qMin(y1 - y0, cell_y1 - cy);
     if (w <= 0 || h <= 0)
         return true;
+    // Only the part of the section that is not transparent.
+    QRect part(cx, cy, w, h);
+    if (size_t(k) < m_scaled_content.size() &&
+        p.compositionMode() == QPainter::CompositionMode_SourceOver) {
+        const QPoint cell_at(m_d.vertical ? 0 : k * m_cell.width(),
+                             m_d.vertical ? k * m_cell.height() : 0);
+        part &= m_scaled_content[size_t(k)].translated(cell_at);
+    }
+    if (part.isEmpty())
+        return true;
     p.setWorldTransform(QTransform());
-    p.drawPixmap(x0, y0, m_scaled, cx, cy, w, h);
+    p.drawPixmap(x0 + part.x() - cx, y0 + part.y() - cy, m_scaled, part.x(), part.y(), part.width(),
+                 part.height());
     p.setWorldTransform(t);
     return true;
 }
 
 void tcGuiImage::prepare_scaled(double sx, double sy) const {
     m_scaled = QPixmap();
+    m_scaled_content.clear();
     m_scaled_sx = sx;
     m_scaled_sy = sy;
     const QSize cell(int(std::ceil(m_section.width() * sx - 1e-9)),
@@ -296,6 +351,7 @@ void tcGuiImage::prepare_scaled(double sx, double sy) const {
     const QSize source(int(m_section.width() * m_dpr), int(m_section.height() * m_dpr));
     if (source == cell) {
         m_scaled = m_pixmap; // already at this scale: shared, not copied
+        m_scaled_content = content_rects(m_pixmap.toImage(), cell, m_d.sections, m_d.vertical);
         return;
     }
     const QImage from = m_pixmap.toImage();
@@ -316,6 +372,7 @@ void tcGuiImage::prepare_scaled(double sx, double sy) const {
                      part);
     }
     sp.end();
+    m_scaled_content = content_rects(strip, cell, n, m_d.vertical);
     m_scaled = QPixmap::fromImage(std::move(strip));
 }
 

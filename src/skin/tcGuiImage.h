@@ -19,6 +19,7 @@
 #include <QPixmap>
 
 #include <future>
+#include <vector>
 
 // A picture decoded into the form it is drawn from; ratio 0: not decoded.
 struct tsDecodedImage {
@@ -96,6 +97,10 @@ private:
     mutable qreal m_dpr = 1.0;
     mutable bool m_decode_failed = false;
     mutable std::shared_future<tsDecodedImage> m_pending; // decode_ahead()'s work
+    // Per section, the part that is not transparent (section coordinates): of m_pixmap when
+    // at ratio 1, and of m_scaled. Only that part is drawn.
+    mutable std::vector<QRect> m_content;
+    mutable std::vector<QRect> m_scaled_content;
     // Sections prepared at one scale: section k at (k * cell.width, 0) or (0, k * cell.height).
     mutable QPixmap m_scaled;
     mutable QSize m_cell;
