@@ -51,15 +51,8 @@ void tcAnalysisAClip::set_size(int width, int height) {
     set_plot(QRect(40, 20, m_width - 80, m_height - 60));
     tsFreqAxis axis = audio_axis(20000, m_plot.width());
     set_freq_axis(axis);
-    // The ghost: the gradient, faint, behind the columns.
-    m_ghost_pic = QImage(m_plot.size(), QImage::Format_ARGB32_Premultiplied);
-    m_ghost_pic.fill(Qt::transparent);
-    {
-        QPainter p(&m_ghost_pic);
-        p.setOpacity(0.22);
-        draw_gradient(p, m_ghost_pic.rect(), m_gradient);
-    }
-    m_cols = QImage(m_plot.size(), QImage::Format_ARGB32_Premultiplied);
+    // The pictures are made when the view is first painted: most views are never shown.
+    m_ghost_pic = m_cols = QImage();
     const int w = m_plot.width();
     m_col_level.assign(size_t(std::max(w, 0)), 0);
     m_col_h.assign(size_t(std::max(w, 0)), 0);
@@ -70,8 +63,23 @@ void tcAnalysisAClip::set_size(int width, int height) {
     rebuild_layers();
 }
 
+void tcAnalysisAClip::make_pictures() {
+    if (!m_cols.isNull() || m_plot.isEmpty())
+        return;
+    // The ghost: the gradient, faint, behind the columns.
+    m_ghost_pic = QImage(m_plot.size(), QImage::Format_ARGB32_Premultiplied);
+    m_ghost_pic.fill(Qt::transparent);
+    {
+        QPainter p(&m_ghost_pic);
+        p.setOpacity(0.22);
+        draw_gradient(p, m_ghost_pic.rect(), m_gradient);
+    }
+    m_cols = QImage(m_plot.size(), QImage::Format_ARGB32_Premultiplied);
+}
+
 void tcAnalysisAClip::draw_plot_background(QPainter& p) {
     tcAnalysisView::draw_plot_background(p);
+    make_pictures();
     if (m_ghost && !m_ghost_pic.isNull())
         p.drawImage(m_plot.topLeft(), m_ghost_pic);
 }
@@ -103,6 +111,7 @@ void tcAnalysisAClip::draw_x_axis(QPainter& p) {
 
 void tcAnalysisAClip::paint(QPainter& p, const QRect&) {
     paint_under(p);
+    make_pictures();
     const int w = m_cols.width(), h = m_cols.height();
     if (m_connected && m_has_data && w > 0 && h > 0 && int(m_col_level.size()) == w) {
         for (int x = 0; x < w; ++x) {

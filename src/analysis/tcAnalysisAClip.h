@@ -39,6 +39,8 @@ public:
                bool legend);
 
 private:
+    // Makes m_ghost_pic and m_cols at plot size when they are not there.
+    void make_pictures();
     std::array<uint8_t, LEVELS> m_levels{};
     bool m_has_data = false;
     bool m_ghost = true, m_legend = false;

@@ -48,9 +48,9 @@ void tcAnalysisFFT::set_size(int width, int height) {
     set_plot(QRect(40, 20, m_width - 60, m_height - 60));
     const int w = m_plot.width();
     set_freq_axis(variant() == 1 ? mpx_axis(MPX_TOP_HZ, w) : audio_axis(20000, w));
-    m_grad = gradient_image(m_gradient, m_plot.size());
-    m_bars = QImage(m_plot.size(), QImage::Format_ARGB32_Premultiplied);
-    m_bars.fill(Qt::transparent);
+    // The pictures are made when the view is first painted: start-up lays out all seventeen
+    // views, twice, and most are never shown.
+    m_grad = m_bars = QImage();
     layout();
     rebuild_layers();
 }
@@ -70,8 +70,19 @@ void tcAnalysisFFT::layout() {
             std::min(int(std::lround(double(x) * m_m / std::max(w, 1))), m_m - 1);
 }
 
+void tcAnalysisFFT::make_pictures() {
+    if (!m_bars.isNull() || m_plot.isEmpty())
+        return;
+    m_grad = gradient_image(m_gradient, m_plot.size());
+    m_bars = QImage(m_plot.size(), QImage::Format_ARGB32_Premultiplied);
+    m_bars.fill(Qt::transparent);
+    // The new picture holds no bars yet.
+    std::fill(m_col_h.begin(), m_col_h.end(), 0);
+}
+
 void tcAnalysisFFT::paint(QPainter& p, const QRect&) {
     paint_under(p);
+    make_pictures();
     const int w = m_bars.width(), h = m_bars.height();
     if (w > 0 && h > 0 && int(m_col_bin.size()) == w) {
         // Bars in the gradient's colour at their height, transparent above (what drawing the

@@ -46,6 +46,8 @@ public:
 
 private:
     void layout();
+    // Makes m_grad and m_bars at plot size when they are not there.
+    void make_pictures();
     std::array<uint8_t, MAX_BYTES> m_data{};
     int m_n;
     int m_m = 0;

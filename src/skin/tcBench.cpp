@@ -668,14 +668,16 @@ bool tcBench::occluded(const QRect& rect) const {
     return false;
 }
 
-void tcBench::paint_image(const QRect* rects, int count) {
-    const QSize ss = scaled_size();
-    if (m_image.size() != ss || m_image.isNull()) {
-        m_image = QImage(ss.isEmpty() ? QSize(1, 1) : ss, QImage::Format_RGB32);
-        m_image.fill(Qt::black);
-    }
+void tcBench::paint_rects(QPainter& p, const QRect* rects, int count) {
+    // Drawn straight into the target (the window's backing store keeps what was drawn): no
+    // bench-sized picture of our own to hold, fill and copy out on every paint.
     const QRect bench(QPoint(0, 0), m_size);
-    QPainter p(&m_image);
+    p.save();
+    // The objects draw as on a fresh painter, whatever the caller left set.
+    p.setRenderHints(p.renderHints(), false);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setOpacity(1.0);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (m_scaling) {
         // The bench is drawn at the scaled resolution, so text and lines stay sharp.
         p.scale(m_sx, m_sy);
@@ -685,42 +687,30 @@ void tcBench::paint_image(const QRect* rects, int count) {
     // One rectangle at a time: Qt's raster engine draws far faster under a plain rectangle
     // clip than under a clip region of many rectangles.
     for (int i = 0; i < count; ++i) {
-        const QRect rect = rects[i].intersected(bench);
-        if (rect.isEmpty())
+        const QRect r = rects[i].intersected(bench);
+        if (r.isEmpty())
             continue;
-        p.setClipRect(rect);
+        p.setClipRect(r);
         // Under an opaque part of an object (a meter bar) the background cannot show.
-        if (!occluded(rect)) {
+        if (!occluded(r)) {
             if (m_background)
                 m_background->paint(p);
             else
-                p.fillRect(rect, Qt::black);
+                p.fillRect(r, Qt::black);
         }
         {
             tcMutexLocker lock(m_lock);
             for (size_t g = 0; g < m_groups.size(); ++g)
-                m_groups[g]->paint(p, rect);
+                m_groups[g]->paint(p, r);
         }
         if (!m_open_dialogs.empty())
-            p.fillRect(rect, QColor(0, 0, 0, 96));
-    }
-}
-
-void tcBench::paint_rects(QPainter& p, const QRect* rects, int count) {
-    paint_image(rects, count);
-    const QRect bench(QPoint(0, 0), m_size);
-    for (int i = 0; i < count; ++i) {
-        const QRect r = rects[i].intersected(bench);
-        if (r.isEmpty())
-            continue;
-        const QRect src = scaled_rect(r, m_sx, m_sy).intersected(m_image.rect());
-        if (!src.isEmpty())
-            p.drawImage(src.topLeft(), m_image, src);
+            p.fillRect(r, QColor(0, 0, 0, 96));
         // What this painted is no longer pending.
         m_dirty.erase(std::remove_if(m_dirty.begin(), m_dirty.end(),
                                      [&](const QRect& d) { return r.contains(d); }),
                       m_dirty.end());
     }
+    p.restore();
 }
 
 void tcBench::paint_region(QPainter& p, const QRegion& region) {

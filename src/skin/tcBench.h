@@ -89,8 +89,9 @@ public:
     virtual int key_press(int key);
     virtual int key_release(int key);
     virtual void set_scale(double sx, double sy);
-    // Paints rect (bench coordinates) into the bench image and draws that part of the image
-    // into p, whose device is the widget (scaled size).
+    // Paints rect (bench coordinates) straight into p, whose device is the widget (scaled
+    // size); the device keeps what was painted, so that later calls repaint only what changed.
+    // The bench sets p's clip for each rectangle it paints.
     virtual void paint(QPainter& p, const QRect& rect);
     virtual void invalidate(const QRect& rect);
     // The same for several areas at once (one repaint request).
@@ -181,8 +182,6 @@ public:
     int offset_count() const { return int(m_offsets.size()); }
     // Lines printed since the last load began (for diagnostics and tests).
     const QStringList& messages() const { return m_messages; }
-    // The bench image (bench size × scale).
-    const QImage& image() const { return m_image; }
 
     // --- groups and dialogs ---------------------------------------------------------------
     void register_group(tcBenchGroup* group);
@@ -273,7 +272,6 @@ private:
     int fail_load();
     void add_object(tcGuiObject* obj);
     void append_log(const QString& line);
-    void paint_image(const QRect* rects, int count);
     void add_dirty(const QRect& rect);
 
 public:
@@ -326,7 +324,6 @@ private:
     QSize m_size;
     double m_sx = 1.0, m_sy = 1.0;
     bool m_scaling = false;
-    QImage m_image;
     QRect m_repaint_area;
     // A uniform grid of object indexes over the bench, for objects_near().
     static constexpr int GRID_CELL = 64;

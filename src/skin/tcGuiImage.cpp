@@ -8,7 +8,9 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <future>
 
 tcGuiImage::tcGuiImage(tcBench* bench, const QString& name) : tcGuiObject(bench, GUI_IMAGE, name) {}
 
@@ -27,6 +29,9 @@ void tcGuiImage::inherit_from(const tcGuiObject& src) {
         m_cell = s->m_cell;
         m_scaled_sx = s->m_scaled_sx;
         m_scaled_sy = s->m_scaled_sy;
+        m_pending = s->m_pending;
+        m_content = s->m_content;
+        m_scaled_content = s->m_scaled_content;
     }
 }
 
@@ -49,13 +54,19 @@ void tcGuiImage::xml_end(tcBench& b) {
         b.print("ERROR: Could not load image file \"%s\" for image \"%s\" on line %d of the skin "
                 "file.",
                 m_d.file.toUtf8().constData(), name().toUtf8().constData(), b.current_line());
+        return;
     }
+    // The background is painted first, always: decoding it on a worker while the rest of the
+    // skin loads takes it off the start-up path.
+    if (name() == QLatin1String("BKGRND"))
+        decode_ahead();
 }
 
-static QImage with_transparency(QImage img, const QColor& trans) {
+// Colour-keyed pixels become transparent; converted in place, no second copy of the picture.
+static void apply_transparency(QImage& img, const QColor& trans) {
     if (!trans.isValid())
-        return img;
-    img = img.convertToFormat(QImage::Format_ARGB32);
+        return;
+    img.convertTo(QImage::Format_ARGB32);
     const QRgb key = trans.rgb() & 0xFFFFFF;
     for (int y = 0; y < img.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
@@ -64,13 +75,10 @@ static QImage with_transparency(QImage img, const QColor& trans) {
                 line[x] = 0;
         }
     }
-    return img;
 }
 
-static bool is_opaque(const QImage& src) {
-    const bool direct = src.format() == QImage::Format_ARGB32 ||
-                        src.format() == QImage::Format_ARGB32_Premultiplied;
-    const QImage img = direct ? src : src.convertToFormat(QImage::Format_ARGB32);
+// Whether every pixel of a 32-bit picture with alpha is opaque.
+static bool is_opaque(const QImage& img) {
     const int w = img.width(), h = img.height();
     for (int y = 0; y < h; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
@@ -95,6 +103,9 @@ bool tcGuiImage::load_file(const QString& path) {
     m_path.clear();
     m_hi.clear();
     m_size = m_section = QSize();
+    m_pending = std::shared_future<tsDecodedImage>();
+    m_content.clear();
+    m_scaled_content.clear();
     m_pixmap = m_scaled = QPixmap();
     m_dpr = 1.0;
     m_decode_failed = false;
@@ -122,24 +133,98 @@ int tcGuiImage::wanted_ratio() const {
     return b && (b->scale_x() > 1.0 || b->scale_y() > 1.0) ? 2 : 1;
 }
 
+namespace {
+// For each of n equal sections of img (cells of size cell, stacked as vertical says), the
+// part that holds pixels that are not fully transparent, in the section's own coordinates.
+// Source-over leaves the target unchanged under transparent pixels, so drawing only this part
+// gives the same picture; ring and LED strips are mostly transparent.
+std::vector<QRect> content_rects(const QImage& img, QSize cell, int n, bool vertical) {
+    std::vector<QRect> out(size_t(std::max(n, 0)), QRect(QPoint(0, 0), cell));
+    if (!img.hasAlphaChannel() || img.depth() != 32 || cell.isEmpty())
+        return out;
+    for (int k = 0; k < n; ++k) {
+        const int ox = vertical ? 0 : k * cell.width(), oy = vertical ? k * cell.height() : 0;
+        int x0 = cell.width(), x1 = -1, y0 = cell.height(), y1 = -1;
+        for (int y = 0; y < cell.height() && oy + y < img.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(oy + y)) + ox;
+            const int w = std::min(cell.width(), img.width() - ox);
+            for (int x = 0; x < w; ++x) {
+                if (qAlpha(line[x]) != 0) {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                    y0 = std::min(y0, y);
+                    y1 = std::max(y1, y);
+                }
+            }
+        }
+        out[size_t(k)] = x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
+    }
+    return out;
+}
+
+// Decodes the variant `want` (2: the "@2x" twin hi, falling back to the named file) into the
+// form it is drawn from. Plain QImage work only, so that it may run on a worker thread.
+tsDecodedImage decode_variant(const QString& path, const QString& hi, int want, QSize size,
+                              const QColor& trans) {
+    tsDecodedImage d;
+    d.ratio = want;
+    if (want == 2) {
+        if (!read_image(hi, d.img) || d.img.size() != size * 2) {
+            d.img = QImage();
+            d.hi_bad = true;
+            d.ratio = 1;
+        }
+    }
+    if (d.img.isNull() && (!read_image(path, d.img) || d.img.size() != size)) {
+        d.img = QImage();
+        return d;
+    }
+    apply_transparency(d.img, trans);
+    // Opaque pictures are kept without alpha: they are then copied, not blended. Pictures
+    // saved without alpha arrive as RGB32 already; the others are converted in place (same
+    // depth), so that no second full-size buffer is made.
+    if (d.img.hasAlphaChannel()) {
+        if (d.img.depth() != 32)
+            d.img.convertTo(QImage::Format_ARGB32);
+        d.img.convertTo(is_opaque(d.img) ? QImage::Format_RGB32
+                                         : QImage::Format_ARGB32_Premultiplied);
+    } else if (d.img.format() != QImage::Format_RGB32) {
+        d.img.convertTo(QImage::Format_RGB32);
+    }
+    d.img.setDevicePixelRatio(1.0);
+    return d;
+}
+} // namespace
+
+void tcGuiImage::decode_ahead() {
+    if (m_path.isEmpty() || m_decode_failed || m_pending.valid() || !m_pixmap.isNull())
+        return;
+    const int want = m_hi.isEmpty() ? 1 : wanted_ratio();
+    m_pending =
+        std::async(std::launch::async, decode_variant, m_path, m_hi, want, m_size, m_d.trans)
+            .share();
+}
+
 void tcGuiImage::ensure_decoded() const {
     if (m_path.isEmpty() || m_decode_failed)
         return;
     const int want = m_hi.isEmpty() ? 1 : wanted_ratio();
     if (!m_pixmap.isNull() && int(m_dpr) == want)
         return;
-    QImage img;
-    qreal dpr = 1.0;
-    if (want == 2) {
-        if (read_image(m_hi, img) && img.size() == m_size * 2) {
-            dpr = 2.0;
-        } else {
-            // A twin that cannot be read or is not exactly twice the size is never tried again.
-            img = QImage();
-            m_hi.clear();
-        }
+    tsDecodedImage d;
+    if (m_pending.valid()) {
+        d = m_pending.get();
+        m_pending = std::shared_future<tsDecodedImage>();
+        // Decoded for another scale than the one now wanted: decoded again below.
+        if (!d.hi_bad && d.ratio != want)
+            d = tsDecodedImage();
     }
-    if (img.isNull() && (!read_image(m_path, img) || img.size() != m_size)) {
+    if (d.ratio == 0)
+        d = decode_variant(m_path, m_hi, want, m_size, m_d.trans);
+    // A twin that cannot be read or is not exactly twice the size is never tried again.
+    if (d.hi_bad)
+        m_hi.clear();
+    if (d.img.isNull()) {
         m_decode_failed = true;
         m_pixmap = m_scaled = QPixmap();
         if (tcBench* b = bench())
@@ -147,16 +232,13 @@ void tcGuiImage::ensure_decoded() const {
                      m_d.file.toUtf8().constData(), name().toUtf8().constData());
         return;
     }
-    img = with_transparency(std::move(img), m_d.trans);
-    // Opaque pictures are kept without alpha: they are then copied, not blended.
-    if (img.hasAlphaChannel())
-        img = img.convertToFormat(is_opaque(img) ? QImage::Format_RGB32
-                                                 : QImage::Format_ARGB32_Premultiplied);
-    img.setDevicePixelRatio(1.0);
+    m_content = d.ratio == 1 ? content_rects(d.img, m_section, m_d.sections, m_d.vertical)
+                             : std::vector<QRect>();
     // Moved in: the pixmap takes the decoded pixels over instead of keeping a second copy.
-    m_pixmap = QPixmap::fromImage(std::move(img));
-    m_dpr = dpr;
+    m_pixmap = QPixmap::fromImage(std::move(d.img));
+    m_dpr = d.ratio;
     m_scaled = QPixmap();
+    m_scaled_content.clear();
     m_scaled_sx = m_scaled_sy = 0.0;
 }
 
@@ -198,8 +280,15 @@ void tcGuiImage::draw_section_part(QPainter& p, int k, const QRect& src, QPoint 
     const int ox = m_d.vertical ? 0 : k * m_section.width();
     const int oy = m_d.vertical ? k * m_section.height() : 0;
     if (m_dpr == 1.0) {
-        p.drawPixmap(target.x(), target.y(), m_pixmap, ox + src.x(), oy + src.y(), src.width(),
-                     src.height());
+        QRect part = src;
+        if (size_t(k) < m_content.size() &&
+            p.compositionMode() == QPainter::CompositionMode_SourceOver)
+            part &= m_content[size_t(k)];
+        if (part.isEmpty())
+            return;
+        const QPoint at = target + (part.topLeft() - src.topLeft());
+        p.drawPixmap(at.x(), at.y(), m_pixmap, ox + part.x(), oy + part.y(), part.width(),
+                     part.height());
         return;
     }
     const QRectF s((ox + src.x()) * m_dpr, (oy + src.y()) * m_dpr, src.width() * m_dpr,
@@ -232,14 +321,26 @@ bool tcGuiImage::draw_prepared(QPainter& p, int k, const QRect& src, QPoint targ
     const int w = qMin(x1 - x0, cell_x1 - cx), h = qMin(y1 - y0, cell_y1 - cy);
     if (w <= 0 || h <= 0)
         return true;
+    // Only the part of the section that is not transparent.
+    QRect part(cx, cy, w, h);
+    if (size_t(k) < m_scaled_content.size() &&
+        p.compositionMode() == QPainter::CompositionMode_SourceOver) {
+        const QPoint cell_at(m_d.vertical ? 0 : k * m_cell.width(),
+                             m_d.vertical ? k * m_cell.height() : 0);
+        part &= m_scaled_content[size_t(k)].translated(cell_at);
+    }
+    if (part.isEmpty())
+        return true;
     p.setWorldTransform(QTransform());
-    p.drawPixmap(x0, y0, m_scaled, cx, cy, w, h);
+    p.drawPixmap(x0 + part.x() - cx, y0 + part.y() - cy, m_scaled, part.x(), part.y(), part.width(),
+                 part.height());
     p.setWorldTransform(t);
     return true;
 }
 
 void tcGuiImage::prepare_scaled(double sx, double sy) const {
     m_scaled = QPixmap();
+    m_scaled_content.clear();
     m_scaled_sx = sx;
     m_scaled_sy = sy;
     const QSize cell(int(std::ceil(m_section.width() * sx - 1e-9)),
@@ -250,6 +351,7 @@ void tcGuiImage::prepare_scaled(double sx, double sy) const {
     const QSize source(int(m_section.width() * m_dpr), int(m_section.height() * m_dpr));
     if (source == cell) {
         m_scaled = m_pixmap; // already at this scale: shared, not copied
+        m_scaled_content = content_rects(m_pixmap.toImage(), cell, m_d.sections, m_d.vertical);
         return;
     }
     const QImage from = m_pixmap.toImage();
@@ -270,6 +372,7 @@ void tcGuiImage::prepare_scaled(double sx, double sy) const {
                      part);
     }
     sp.end();
+    m_scaled_content = content_rects(strip, cell, n, m_d.vertical);
     m_scaled = QPixmap::fromImage(std::move(strip));
 }
 

@@ -7,13 +7,26 @@
 //
 // Loading reads only the file's header (its size); the pixels are decoded on first use, in
 // the variant the bench's scale needs. While scaled, each section is also prepared once at
-// the bench's scale and copied from there, not resampled on every paint.
+// the bench's scale and copied from there, not resampled on every paint. The background is
+// decoded ahead, on a worker thread, while the rest of the skin loads.
 //
-// Thread contract: GUI thread only.
+// Thread contract: GUI thread only. decode_ahead()'s worker gets copies of what it needs and
+// touches no member; its result is taken over on the GUI thread.
 
 #include "tcGuiObject.h"
 
+#include <QImage>
 #include <QPixmap>
+
+#include <future>
+#include <vector>
+
+// A picture decoded into the form it is drawn from; ratio 0: not decoded.
+struct tsDecodedImage {
+    QImage img; // null when the file could not be decoded
+    int ratio = 0;
+    bool hi_bad = false; // the "@2x" twin was wanted but could not be used
+};
 
 class tcGuiImage : public tcGuiObject {
 public:
@@ -43,6 +56,9 @@ public:
     const QString& file() const { return m_d.file; }
     // Size of one section in bench pixels.
     QSize section_size() const { return m_section; }
+    // Starts decoding the variant the bench's scale needs on a worker thread; the first use
+    // takes the result over.
+    void decode_ahead();
     // The decoded picture in the variant the bench's scale needs (decoded now if not yet).
     const QPixmap& pixmap() const;
     // The device pixel ratio of pixmap(): 2 for an "@2x" twin, else 1.
@@ -80,6 +96,11 @@ private:
     mutable QPixmap m_pixmap;
     mutable qreal m_dpr = 1.0;
     mutable bool m_decode_failed = false;
+    mutable std::shared_future<tsDecodedImage> m_pending; // decode_ahead()'s work
+    // Per section, the part that is not transparent (section coordinates): of m_pixmap when
+    // at ratio 1, and of m_scaled. Only that part is drawn.
+    mutable std::vector<QRect> m_content;
+    mutable std::vector<QRect> m_scaled_content;
     // Sections prepared at one scale: section k at (k * cell.width, 0) or (0, k * cell.height).
     mutable QPixmap m_scaled;
     mutable QSize m_cell;

@@ -795,7 +795,22 @@ std::vector<tsArt> default_set() {
     return set;
 }
 
+bool all_opaque(const QImage& img) {
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            if (qAlpha(line[x]) != 255)
+                return false;
+        }
+    }
+    return true;
+}
+
 bool save(const QImage& img, const QString& path) {
+    // Opaque art is written without alpha: it then decodes straight into the format it is
+    // drawn from, with no conversion or opacity scan at load.
+    if (img.depth() == 32 && img.hasAlphaChannel() && all_opaque(img))
+        return img.convertToFormat(QImage::Format_RGB32).save(path, "PNG");
     return img.save(path, "PNG");
 }
 

@@ -670,6 +670,49 @@ TEST(BenchImages, TheScaleChoosesTheVariantAndAMissingTwinFallsBack) {
     }
 }
 
+// Sections are drawn only where they are not transparent; the picture must be the same as
+// drawing the whole section. Lone pixels at the sections' edges and corners catch a part cut
+// one pixel short; an empty section draws nothing.
+TEST(BenchImages, DrawingOnlyTheVisiblePartOfASectionChangesNoPixel) {
+    tsSkinDir dir;
+    QImage strip(10, 30, QImage::Format_ARGB32);
+    strip.fill(Qt::transparent);
+    strip.setPixel(0, 0, qRgba(255, 0, 0, 255));   // section 0: top left, opaque
+    strip.setPixel(9, 9, qRgba(0, 255, 0, 128));   // section 0: bottom right, half
+    strip.setPixel(9, 20, qRgba(0, 0, 255, 255));  // section 2: top right
+    strip.setPixel(0, 29, qRgba(255, 255, 0, 60)); // section 2: bottom left, faint
+    ASSERT_TRUE(strip.save(dir.path("ring.png"), "PNG"));
+    int rc = -1;
+    auto b = load(dir, "<image id=\"R\" file=\"ring.png\" sections=\"3\"/>", &rc);
+    ASSERT_EQ(rc, 0);
+    const tcGuiImage* img = b->find_image("R");
+    for (const double scale : {1.0, 1.5}) {
+        b->set_scale(scale, scale);
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(QString("scale %1 section %2").arg(scale).arg(k).toStdString());
+            const QSize size(int(16 * scale), int(16 * scale));
+            auto draw = [&](QImage& out, QPainter::CompositionMode mode) {
+                QPainter p(&out);
+                p.scale(scale, scale);
+                p.setRenderHint(QPainter::SmoothPixmapTransform, scale != 1.0);
+                p.setCompositionMode(mode);
+                img->draw_section(p, k, 3, 3);
+            };
+            QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(QColor(40, 50, 60));
+            draw(drawn, QPainter::CompositionMode_SourceOver);
+            // The whole section, transparent pixels included, then laid over the same ground.
+            QImage whole(size, QImage::Format_ARGB32_Premultiplied);
+            whole.fill(Qt::transparent);
+            draw(whole, QPainter::CompositionMode_Source);
+            QImage want(size, QImage::Format_ARGB32_Premultiplied);
+            want.fill(QColor(40, 50, 60));
+            QPainter(&want).drawImage(0, 0, whole);
+            EXPECT_EQ(drawn, want);
+        }
+    }
+}
+
 // A file that passed the header check at load but cannot be decoded when first drawn is
 // reported then and draws nothing.
 TEST(BenchImages, AFileThatCannotBeDecodedLaterIsReportedOnFirstUse) {
