@@ -8,6 +8,7 @@
 #include "tcGuiGuiIface.h"
 #include "tcSimServer.h"
 
+#include "n8app_fixture.h"
 #include "n8test.h"
 
 #include <QDir>
@@ -84,13 +85,7 @@ protected:
                                "Sim",
                                "-devip",
                                "127.0.0.1"};
-        m_globals = std::make_unique<tcAppGlobal>(args);
-        m_window = std::make_unique<AP3Widget>();
-        m_window->set_coproc_port(m_sim->port());
-        tcMeterRecv::tsConfig cfg;
-        cfg.port_count = 0;
-        m_window->set_meter_config(cfg);
-        m_window->startup(args);
+        n8test::start_app(m_globals, m_window, args, m_sim->port());
         ASSERT_EQ(m_window->load_skin(tcApWidget::BUILTIN_SKIN, false), 0);
     }
     // Both ends have joined the group.

@@ -12,6 +12,7 @@
 #include "tcSimServer.h"
 #include "tcTouchy.h"
 
+#include "n8app_fixture.h"
 #include "n8test.h"
 
 #include <QCheckBox>
@@ -65,13 +66,7 @@ protected:
                                "Sim",
                                "-devip",
                                "127.0.0.1"};
-        m_globals = std::make_unique<tcAppGlobal>(args);
-        m_window = std::make_unique<AP3Widget>();
-        m_window->set_coproc_port(m_sim->port());
-        tcMeterRecv::tsConfig cfg;
-        cfg.port_count = 0;
-        m_window->set_meter_config(cfg);
-        m_window->startup(args);
+        n8test::start_app(m_globals, m_window, args, m_sim->port());
         EXPECT_EQ(m_window->load_skin(N8_FIXTURE_SKIN, false), 0);
         return *m_window;
     }

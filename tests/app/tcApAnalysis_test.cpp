@@ -11,6 +11,7 @@
 #include "tcMeterRecv.h"
 #include "tcSimServer.h"
 
+#include "n8app_fixture.h"
 #include "n8test.h"
 
 #include <QDir>
@@ -45,13 +46,9 @@ TEST(ApAnalysis, PlacedOnTheRegionFedWithoutOneAndItsViewReachesTheSimulator) {
                                "Sim",
                                "-devip",
                                "127.0.0.1"};
-        auto globals = std::make_unique<tcAppGlobal>(args);
-        auto w = std::make_unique<AP3Widget>();
-        w->set_coproc_port(sim.port());
-        tcMeterRecv::tsConfig cfg;
-        cfg.port_count = 0; // meters come over the connection
-        w->set_meter_config(cfg);
-        w->startup(args);
+        std::unique_ptr<tcAppGlobal> globals;
+        std::unique_ptr<AP3Widget> w;
+        n8test::start_app(globals, w, args, sim.port());
         ASSERT_EQ(w->load_skin(N8_FIXTURE_SKIN, false), 0);
         tcAnalysis* a = w->analysis();
         ASSERT_NE(a, nullptr);

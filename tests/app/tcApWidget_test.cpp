@@ -26,6 +26,7 @@
 #include "tcTouchy.h"
 #include "tcTouchyDlg.h"
 
+#include "n8app_fixture.h"
 #include "n8test.h"
 
 #include <QApplication>
@@ -188,14 +189,7 @@ protected:
                           bool load_skin = true) {
         QStringList args{"/opt/n8/n8remote", "-data", m_data, "-nic", "127.0.0.1"};
         args += extra;
-        m_globals = std::make_unique<tcAppGlobal>(args);
-        m_window = std::make_unique<AP3Widget>();
-        if (m_override_port)
-            m_window->set_coproc_port(m_sim_port);
-        tcMeterRecv::tsConfig cfg;
-        cfg.port_count = 0; // meters come over the connection
-        m_window->set_meter_config(cfg);
-        m_window->startup(args);
+        n8test::start_app(m_globals, m_window, args, m_override_port ? m_sim_port : 0);
         if (load_skin) {
             EXPECT_EQ(m_window->load_skin(N8_FIXTURE_SKIN, false), 0);
         }
