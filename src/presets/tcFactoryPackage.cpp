@@ -79,10 +79,12 @@ tcFactoryPackage::teEntry tcFactoryPackage::read_entry(QIODevice& in, tsFactoryE
     entry.name = QString::fromLatin1(name.left(tsPresetSummary::NAME_LEN));
     entry.record = std::make_shared<SETTINGS>();
     tcPresetFile::teFormat format = tcPresetFile::FORMAT_NONE;
-    if (tcPresetFile::parse(buf.mid(int(n)), entry.record.get(), entry.summary, key, &format) !=
-            0 ||
-        (format != tcPresetFile::FORMAT_MAPFLAG && format != tcPresetFile::FORMAT_PLAIN))
+    const int read =
+        tcPresetFile::parse(buf.mid(int(n)), entry.record.get(), entry.summary, key, &format);
+    if (format != tcPresetFile::FORMAT_MAPFLAG && format != tcPresetFile::FORMAT_PLAIN)
         return ENTRY_NOT_PRESET;
+    if (read != tcPresetFile::READ_OK)
+        return ENTRY_DAMAGED;
     entry.summary.set_name(name.left(tsPresetSummary::NAME_LEN).constData());
     return ENTRY_OK;
 }

@@ -4,9 +4,10 @@
 // name length, data length, slot index, a zero word, then the name and the preset in the
 // package-entry variant of the preset file format, every byte inverted.
 //
-// Readers refuse what they cannot install whole: an entry that is cut short or names a slot
-// above 159 counts as damaged like a wrong marker, so an install either sends every entry or
-// none.
+// Readers refuse what they cannot install whole: an entry that is cut short, names a slot
+// above 159 or carries a damaged preset counts as damaged like a wrong marker, and so does a
+// package holding another number of entries than its header counts, so an install either
+// sends every entry or none.
 //
 // Thread contract: any thread; the functions share no state.
 
@@ -46,6 +47,7 @@ public:
         ENTRY_BAD_MARKER = 3, // the header's marker is wrong
         ENTRY_BAD_SLOT = 4,   // a slot index above 159
         ENTRY_CUT_SHORT = 5,  // the name or data run past the end of the package
+        ENTRY_DAMAGED = 6,    // the preset data is cut short or its header line is broken
     };
 
     // The 20-byte header for count entries.

@@ -90,7 +90,14 @@ QString tcPresetActions::name_of(const tsPresetSummary& s) {
 }
 
 QString tcPresetActions::load_error_text(int status) {
-    return status == 1 ? QString("Invalid File Type") : QString("Unknown Error");
+    switch (status) {
+    case tcPresetFile::READ_NOT_PRESET:
+        return "Invalid File Type";
+    case tcPresetFile::READ_DAMAGED:
+        return "Damaged File: the preset is incomplete or its header is broken.";
+    default:
+        return "Unknown Error";
+    }
 }
 
 void tcPresetActions::summary_changed() const {

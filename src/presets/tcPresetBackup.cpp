@@ -6,11 +6,11 @@
 #include "tcPresetPackage.h"
 #include "tcPresetText.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSet>
-#include <QTemporaryDir>
+#include <algorithm>
 
 namespace {
 QString name_of(const tsPresetSummary& s) {
@@ -70,10 +70,10 @@ bool tcPresetBackup::write(const QString& package_path, const tcApIfaceHost& hos
     }
     if (written)
         written->clear();
-    QTemporaryDir stage;
-    if (!stage.isValid())
-        return fail(why, "Unable to create a temporary folder.");
+    // Built in memory (a few kilobytes a slot) and written once: a killed backup leaves no
+    // scratch files behind, only the older package.
     QStringList index;
+    QVector<tcPresetPackage::tsEntry> files;
     QVector<tsSettingsCrcs> fetched;
     for (int i = 0; i < valid.size(); ++i) {
         const int slot = valid[i];
@@ -82,28 +82,33 @@ bool tcPresetBackup::write(const QString& package_path, const tcApIfaceHost& hos
         if (!grab(slot, &rec))
             return fail(why,
                         QString("Slot %1 could not be fetched from the processor.").arg(slot + 1));
-        const QString file = entry_file(slot, name_of(s));
-        // The staged files are scratch: only the package is synced to disk (a sync per file
-        // cost more than the grab itself).
-        QFile out(QDir(stage.path()).filePath(file));
-        const QByteArray bytes =
-            tcPresetFile::to_bytes(s, rec, tcPresetFile::VARIANT_FILE, now_s(), key);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush())
-            return fail(why, QString("Unable to write %1.").arg(out.fileName()));
-        out.close();
-        index << file;
+        tcPresetPackage::tsEntry e;
+        e.path = entry_file(slot, name_of(s));
+        e.data = tcPresetFile::to_bytes(s, rec, tcPresetFile::VARIANT_FILE, now_s(), key);
+        e.size = e.data.size();
+        files << e;
+        index << e.path;
         fetched << rec.crcs();
         if (progress)
             progress(i + 1, valid.size());
     }
-    if (!tcPresetIndex::write(stage.path(), index))
-        return fail(why, "Unable to write the index of the backup.");
-    QString reason;
-    if (tcPresetPackage::build(package_path, stage.path(), &reason) != tcPresetPackage::PKG_OK)
-        return fail(why, reason);
+    // The order a package of the folder holding these files has: by file name (the slot
+    // number leads), the index last.
+    std::sort(files.begin(), files.end(),
+              [](const tcPresetPackage::tsEntry& a, const tcPresetPackage::tsEntry& b) {
+                  return QString::compare(a.path, b.path, Qt::CaseSensitive) < 0;
+              });
+    tcPresetPackage::tsEntry idx;
+    idx.path = tcPresetIndex::FILE_NAME;
+    idx.data = tcPresetIndex::bytes(index);
+    idx.size = idx.data.size();
+    files << idx;
+    const QByteArray bytes = tcPresetPackage::pack(files);
+
     // A package counts only once it reads back whole with the values fetched.
     QVector<tsEntry> back;
-    if (!read(package_path, &back, key, &reason))
+    QString reason;
+    if (!read_bytes(bytes, &back, key, &reason))
         return fail(why, "The backup does not read back: " + reason);
     if (back.size() != valid.size())
         return fail(why, "The backup does not read back whole.");
@@ -114,6 +119,9 @@ bool tcPresetBackup::write(const QString& package_path, const tcApIfaceHost& hos
                 why,
                 QString("The backup of slot %1 does not read back as fetched.").arg(e.slot + 1));
     }
+    QSaveFile out(package_path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        return fail(why, QString("Unable to write %1: %2").arg(package_path, out.errorString()));
     if (written)
         *written = valid;
     return true;
@@ -125,9 +133,15 @@ bool tcPresetBackup::read(const QString& package_path, QVector<tsEntry>* entries
     QFile in(package_path);
     if (!in.open(QIODevice::ReadOnly))
         return fail(why, QString("Unable to read %1.").arg(package_path));
+    return read_bytes(in.readAll(), entries, key, why);
+}
+
+bool tcPresetBackup::read_bytes(const QByteArray& bytes, QVector<tsEntry>* entries,
+                                const QByteArray& key, QString* why) {
+    entries->clear();
     QVector<tcPresetPackage::tsEntry> raw;
     QString reason;
-    if (tcPresetPackage::read_all(in.readAll(), &raw, &reason) != tcPresetPackage::PKG_OK)
+    if (tcPresetPackage::read_all(bytes, &raw, &reason) != tcPresetPackage::PKG_OK)
         return fail(why, reason.isEmpty() ? QString("Not a preset package.") : reason);
     QSet<int> seen;
     for (const tcPresetPackage::tsEntry& e : raw) {
@@ -140,7 +154,12 @@ bool tcPresetBackup::read(const QString& package_path, QVector<tsEntry>* entries
         tsEntry out;
         out.slot = slot;
         out.path = e.path;
-        if (tcPresetFile::parse(e.data, out.record.get(), out.summary, key) != 0)
+        const int status = tcPresetFile::parse(e.data, out.record.get(), out.summary, key);
+        if (status == tcPresetFile::READ_DAMAGED)
+            return fail(why, QString("The entry \"%1\" is damaged: the preset is incomplete or "
+                                     "its header is broken.")
+                                 .arg(e.path));
+        if (status != tcPresetFile::READ_OK)
             return fail(why, QString("The entry \"%1\" is not a preset.").arg(e.path));
         entries->push_back(out);
     }

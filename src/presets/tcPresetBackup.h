@@ -1,9 +1,9 @@
 #pragma once
 // Backups of processor slots as preset packages: one preset file per slot, named with the slot
 // number first ("007 Rock Loud.solvanen8"), and an index, packed into one ".pkg". The package
-// is written atomically and read back before it counts: every entry must parse and carry the
-// very values that were fetched. The app takes one before an install overwrites slots; the
-// command-line tool's backup and restore use the same files.
+// is built in memory and must read back before it counts (every entry parses and carries the
+// very values that were fetched); then it is written once, atomically. The app takes one before an
+// install overwrites slots; the command-line tool's backup and restore use the same files.
 //
 // Thread contract: the thread the grab function may run on (the transfer waits in a local
 // event loop there); the functions share no state.
@@ -56,4 +56,7 @@ public:
     // entries name one slot.
     static bool read(const QString& package_path, QVector<tsEntry>* entries, const QByteArray& key,
                      QString* why);
+    // The same for a package held in memory.
+    static bool read_bytes(const QByteArray& bytes, QVector<tsEntry>* entries,
+                           const QByteArray& key, QString* why);
 };

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <cstring>
+#include <vector>
 
 const uint8_t tcPresetFile::DEFAULT_KEY[tcPresetFile::KEY_LEN] = {'S', 'v', 'N', '8',
                                                                   'p', 'K', '7'};
@@ -17,6 +18,8 @@ struct tsHeader {
     QByteArray signature;
     QByteArray name;
     int body_start = -1; // offset after the first line's newline, -1 when there is none
+    // The line ends within its 1023 characters and holds the two colons around the name.
+    bool whole = false;
 };
 
 // The first line: at most 1023 characters, cut at CR or LF, split at its first two colons.
@@ -39,6 +42,7 @@ tsHeader split_header(const QByteArray& bytes) {
     h.signature = line.left(c1);
     const int c2 = line.indexOf(':', c1 + 1);
     h.name = c2 < 0 ? line.mid(c1 + 1) : line.mid(c1 + 1, c2 - c1 - 1);
+    h.whole = c2 >= 0 && nl >= 0 && nl <= tcPresetFile::MAX_HEADER_LINE;
     return h;
 }
 
@@ -85,18 +89,35 @@ void store_value(tcSettings& record, uint16_t id, uint32_t raw) {
     }
 }
 
-void read_binary_body(const QByteArray& bytes, int start, bool has_flag, tcSettings* record,
-                      tsPresetSummary& out, const QByteArray& key) {
-    QByteArray body = bytes.mid(start);
-    tcRc4 rc4(reinterpret_cast<const uint8_t*>(key.constData()), size_t(key.size()));
-    rc4.transform(reinterpret_cast<uint8_t*>(body.data()), size_t(body.size()));
+// The records of a binary body, checked whole before anything is stored: the block (and the
+// map flag) complete, nothing but whole records after it, and a record for every preset
+// parameter. A body cut short would otherwise leave the rest of a preset at its defaults.
+bool binary_body_ok(const QByteArray& body, bool has_flag) {
+    const int head = tcPresetFile::HEADER_BLOCK + (has_flag ? 2 : 0);
+    const int n = body.size();
+    if (n < head || (n - head) % tcPresetFile::RECORD_SIZE != 0)
+        return false;
+    const tcParamTable& table = tcParamTable::presets();
+    std::vector<bool> seen(table.count(), false);
+    uint32_t covered = 0;
+    const auto* p = reinterpret_cast<const uint8_t*>(body.constData());
+    for (int pos = head; pos < n; pos += tcPresetFile::RECORD_SIZE) {
+        const int at = table.index_of(get_u16(p + pos));
+        if (at >= 0 && !seen[size_t(at)]) {
+            seen[size_t(at)] = true;
+            ++covered;
+        }
+    }
+    return covered == table.count();
+}
+
+void read_binary_body(const QByteArray& body, bool has_flag, tcSettings* record,
+                      tsPresetSummary& out) {
     const auto* p = reinterpret_cast<const uint8_t*>(body.constData());
     const int n = body.size();
     int pos = tcPresetFile::HEADER_BLOCK;
     out.map_flag = 0;
     if (has_flag) {
-        if (pos + 2 > n)
-            return;
         out.map_flag = get_u16(p + pos);
         pos += 2;
     }
@@ -109,27 +130,63 @@ void read_binary_body(const QByteArray& bytes, int start, bool has_flag, tcSetti
     }
 }
 
-void read_text_body(const QByteArray& bytes, int start, tcSettings* record) {
-    if (!record || start < 0)
-        return;
+// One line of the text format: id, value and optional text, colon-separated.
+struct tsTextLine {
+    uint16_t id = 0;
+    QByteArray value;
+};
+
+// The lines of a text body, checked whole: every line an id and a value that reads as the
+// parameter's type, and every preset parameter given.
+bool text_body(const QByteArray& bytes, int start, std::vector<tsTextLine>* lines) {
+    if (start < 0)
+        return false;
+    const tcParamTable& table = tcParamTable::presets();
+    std::vector<bool> seen(table.count(), false);
+    uint32_t covered = 0;
     for (const QByteArray& raw : bytes.mid(start).split('\n')) {
-        const QList<QByteArray> fields = raw.trimmed().split(':');
-        if (fields.size() < 2)
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty())
             continue;
+        const QList<QByteArray> fields = line.split(':');
+        if (fields.size() < 2)
+            return false;
         bool ok = false;
         const uint id = fields[0].trimmed().toUInt(&ok);
-        if (!ok || id == 0 || id > 0xFFFF)
-            continue;
+        if (!ok || id > 0xFFFF)
+            return false;
         const QByteArray value = fields[1].trimmed();
-        switch (tcParamTable::presets().type(uint16_t(id))) {
+        const int at = table.index_of(uint16_t(id));
+        if (id == 0 || at < 0)
+            continue;
+        if (table.type(uint16_t(id)) == PARAM_TYPE_FLOAT)
+            static_cast<void>(value.toFloat(&ok));
+        else
+            static_cast<void>(value.toLongLong(&ok));
+        if (!ok)
+            return false;
+        if (!seen[size_t(at)]) {
+            seen[size_t(at)] = true;
+            ++covered;
+        }
+        lines->push_back({uint16_t(id), value});
+    }
+    return covered == table.count();
+}
+
+void read_text_body(const std::vector<tsTextLine>& lines, tcSettings* record) {
+    if (!record)
+        return;
+    for (const tsTextLine& l : lines) {
+        switch (tcParamTable::presets().type(l.id)) {
         case PARAM_TYPE_FLOAT:
-            record->set_float(uint16_t(id), value.toFloat(), SRC_BULK);
+            record->set_float(l.id, l.value.toFloat(), SRC_BULK);
             break;
         case PARAM_TYPE_INT:
-            record->set_int(uint16_t(id), uint32_t(value.toLongLong()), SRC_BULK);
+            record->set_int(l.id, uint32_t(l.value.toLongLong()), SRC_BULK);
             break;
         case PARAM_TYPE_BOOL:
-            record->set_bool(uint16_t(id), value.toLongLong() != 0, SRC_BULK);
+            record->set_bool(l.id, l.value.toLongLong() != 0, SRC_BULK);
             break;
         default:
             break;
@@ -155,13 +212,28 @@ int tcPresetFile::parse(const QByteArray& bytes, tcSettings* record, tsPresetSum
         return 1;
     if (format)
         *format = found;
+    // A preset is taken whole or not at all: the record is not touched unless the header
+    // and the body check out.
+    if (!h.whole)
+        return 2;
+    std::vector<tsTextLine> lines;
+    QByteArray body;
+    if (found == FORMAT_TEXT) {
+        if (!text_body(bytes, h.body_start, &lines))
+            return 2;
+    } else {
+        body = bytes.mid(h.body_start);
+        tcRc4 rc4(reinterpret_cast<const uint8_t*>(key.constData()), size_t(key.size()));
+        rc4.transform(reinterpret_cast<uint8_t*>(body.data()), size_t(body.size()));
+        if (!binary_body_ok(body, found == FORMAT_MAPFLAG))
+            return 2;
+    }
     out.set_name(h.name.left(tsPresetSummary::NAME_LEN).constData());
     out.map_flag = 0;
-    if (found == FORMAT_TEXT) {
-        read_text_body(bytes, h.body_start, record);
-    } else if (h.body_start >= 0) {
-        read_binary_body(bytes, h.body_start, found == FORMAT_MAPFLAG, record, out, key);
-    }
+    if (found == FORMAT_TEXT)
+        read_text_body(lines, record);
+    else
+        read_binary_body(body, found == FORMAT_MAPFLAG, record, out);
     if (record) {
         out.valid = 1;
         const tsSettingsCrcs crcs = record->crcs();

@@ -35,12 +35,21 @@ public:
         return QByteArray(reinterpret_cast<const char*>(DEFAULT_KEY), KEY_LEN);
     }
 
-    // Name and map flag of a file (map flag 0 for the older formats). 0, or 1 when the file
-    // is in none of the formats or cannot be read.
+    // Results of the readers.
+    enum teRead {
+        READ_OK = 0,
+        READ_NOT_PRESET = 1, // in none of the formats, or cannot be read
+        // The header line does not parse (no line end, not two colons), or the body is cut
+        // short: a block or records missing, a record cut in two, a preset parameter absent.
+        READ_DAMAGED = 2,
+    };
+
+    // Name and map flag of a file (map flag 0 for the older formats): a teRead. The whole
+    // file is checked.
     static int read_summary(const QString& path, tsPresetSummary& out,
                             const QByteArray& key = default_key());
     // The summary as above, then every value into record (as a bulk write); valid = 1 and the
-    // three CRCs and counts recomputed from the record. A damaged body keeps what was read.
+    // three CRCs and counts recomputed from the record. A damaged file leaves record as it was.
     static int read_preset(const QString& path, tcSettings& record, tsPresetSummary& out,
                            const QByteArray& key = default_key());
     // The same from bytes (a package entry, a fuzz input). record may be null.

@@ -29,14 +29,18 @@ QStringList tcPresetIndex::read(const QString& folder) {
     return names;
 }
 
+QByteArray tcPresetIndex::bytes(const QStringList& names) {
+    QByteArray text;
+    for (const QString& name : names)
+        text += name.toUtf8() + '\n';
+    return text;
+}
+
 bool tcPresetIndex::write(const QString& folder, const QStringList& names) {
     QSaveFile file(index_path(folder));
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    QByteArray text;
-    for (const QString& name : names)
-        text += name.toUtf8() + '\n';
-    file.write(text);
+    file.write(bytes(names));
     return file.commit();
 }
 

@@ -5,6 +5,7 @@
 //
 // Thread contract: GUI thread; folders are not locked against other programs.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,8 @@ public:
 
     // The names in order; empty lines are skipped. A missing file reads as empty.
     static QStringList read(const QString& folder);
+    // The file's bytes for names.
+    static QByteArray bytes(const QStringList& names);
     // Replaces the index; false when it cannot be written.
     static bool write(const QString& folder, const QStringList& names);
 

@@ -118,6 +118,24 @@ tcPresetPackage::teStatus tcPresetPackage::build(const QString& package_path, co
     return PKG_OK;
 }
 
+QByteArray tcPresetPackage::pack(const QVector<tsEntry>& entries) {
+    QByteArray out(HEADER_SIZE, '\0');
+    qToLittleEndian<quint32>(SIGNATURE, out.data());
+    for (const tsEntry& e : entries) {
+        const QByteArray path = e.path.toUtf8();
+        uchar head[ENTRY_HEADER_SIZE];
+        qToLittleEndian<quint16>(MARKER, head);
+        qToLittleEndian<quint16>(quint16(path.size()), head + 2);
+        qToLittleEndian<quint32>(quint32(e.data.size()), head + 4);
+        out.append(reinterpret_cast<const char*>(head), ENTRY_HEADER_SIZE);
+        out.append(path);
+        const int at = out.size();
+        out.append(e.data);
+        invert(out.data() + at, e.data.size());
+    }
+    return out;
+}
+
 QString tcPresetPackage::checked_path(const QByteArray& raw, QString* why) {
     const QString shown = QString::fromUtf8(raw.left(80));
     if (raw.isEmpty()) {

@@ -62,6 +62,10 @@ public:
                           QString* why = nullptr,
                           const std::function<void(int, int)>& progress = {});
 
+    // A whole package made in memory from entries (path and data each), in the order given;
+    // the same bytes build() writes for a folder holding those files.
+    static QByteArray pack(const QVector<tsEntry>& entries);
+
     // The relative path an entry's raw path bytes stand for, or an empty text when the path
     // must not be unpacked (why receives the reason).
     static QString checked_path(const QByteArray& raw, QString* why = nullptr);

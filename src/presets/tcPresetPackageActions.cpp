@@ -54,6 +54,24 @@ QString summary_name(const tsPresetSummary& s) {
 uint32_t now_s() {
     return uint32_t(QDateTime::currentSecsSinceEpoch() & 0xFFFFFFFFu);
 }
+
+// The first preset file of a package that does not read whole, or an empty text. A package
+// that does not read at all is left to the unpacking, which tells why.
+QString damaged_preset(const QString& package_path, const QByteArray& key) {
+    QFile in(package_path);
+    if (!in.open(QIODevice::ReadOnly))
+        return QString();
+    QVector<tcPresetPackage::tsEntry> entries;
+    if (tcPresetPackage::read_all(in.readAll(), &entries) != tcPresetPackage::PKG_OK)
+        return QString();
+    for (const tcPresetPackage::tsEntry& e : entries) {
+        tsPresetSummary s;
+        if (e.path.endsWith(tcPresetText::EXTENSION) &&
+            tcPresetFile::parse(e.data, nullptr, s, key) != tcPresetFile::READ_OK)
+            return e.path;
+    }
+    return QString();
+}
 } // namespace
 
 tcPresetPackageActions::tcPresetPackageActions(const tsPresetContext& ctx) : m_ctx(ctx) {}
@@ -72,6 +90,7 @@ void tcPresetPackageActions::log(tePresetLogEvent e, const QString& a, const QSt
 
 int tcPresetPackageActions::build_factory(QWidget* parent, const QString& path,
                                           const QVector<int>& which) {
+    m_failed_slot = -1;
     for (int slot : which) {
         if (slot < 0 || slot >= tsPresetSummary::NUM_SLOTS || !m_ctx.host ||
             !m_ctx.host->preset_summary(slot).valid)
@@ -92,14 +111,21 @@ int tcPresetPackageActions::build_factory(QWidget* parent, const QString& path,
         progress->setLabelText(name);
         SETTINGS rec;
         tsPresetSummary used = s;
-        bool grabbed = false;
-        if (s.valid && m_ctx.transfer && m_ctx.link())
-            grabbed = m_ctx.transfer->grabber().grab_preset(m_ctx.link(), nullptr, uint8_t(slot),
-                                                            &rec) == XFER_OK;
-        if (!grabbed) {
-            // The slot emptied (or the link went) during the build: a reserved entry.
-            SETTINGS fresh;
-            rec.assign(fresh);
+        // A lost link also empties the slot table: only a slot that emptied while the link
+        // stayed up becomes a reserved entry. A failed grab fails the build, since an entry
+        // of default values would replace a real preset when the package is installed.
+        tcApIface* link = m_ctx.link();
+        if (!link || !m_ctx.transfer) {
+            m_failed_slot = slot;
+            return FACTORY_GRAB_FAILED; // the unfinished file is discarded
+        }
+        if (s.valid) {
+            if (m_ctx.transfer->grabber().grab_preset(link, nullptr, uint8_t(slot), &rec) !=
+                XFER_OK) {
+                m_failed_slot = slot;
+                return FACTORY_GRAB_FAILED;
+            }
+        } else {
             used.reset();
             used.set_name(name.toLatin1().constData());
         }
@@ -120,6 +146,12 @@ void tcPresetPackageActions::create_factory_told(QWidget* parent, const QString&
         touchy_warning(parent, "Error", "Empty preset slots detected in the selection.");
     else if (rc == FACTORY_CANNOT_CREATE)
         touchy_warning(parent, "Error", "Unable to create factory preset package");
+    else if (rc == FACTORY_GRAB_FAILED)
+        touchy_warning(parent, "Error",
+                       QString("Slot %1 could not be fetched from the %2: the connection was "
+                               "lost.\nNo factory preset package was written.")
+                           .arg(m_failed_slot + 1)
+                           .arg(PRODUCT));
 }
 
 bool tcPresetPackageActions::confirm_factory_install(QWidget* parent, const QString& path) {
@@ -247,8 +279,10 @@ bool tcPresetPackageActions::install_factory(QWidget* parent, const QString& pat
     auto progress = make_progress(parent, "Install Factory Package");
     progress->setLabelText("Reading Presets");
     QVector<tsFactoryEntry> entries;
-    const tcFactoryPackage::teEntry rc =
-        tcFactoryPackage::read_entries(in, &entries, key_of(m_ctx));
+    tcFactoryPackage::teEntry rc = tcFactoryPackage::read_entries(in, &entries, key_of(m_ctx));
+    // A package cut at an entry's end reads whole: its header's count tells.
+    if (rc == tcFactoryPackage::ENTRY_OK && uint32_t(entries.size()) != count)
+        rc = tcFactoryPackage::ENTRY_DAMAGED;
     if (rc != tcFactoryPackage::ENTRY_OK) {
         progress->close();
         if (rc == tcFactoryPackage::ENTRY_BAD_MARKER)
@@ -263,8 +297,7 @@ bool tcPresetPackageActions::install_factory(QWidget* parent, const QString& pat
         which << e.slot;
     if (!backup_slots(parent, which, path, progress.get()))
         return false;
-    // The count of the header only scales the bar; the entries read are what is installed.
-    const int c = std::max<int>(int(count), entries.size());
+    const int c = entries.size();
     int k = 0;
     for (const tsFactoryEntry& e : entries) {
         ++k;
@@ -344,6 +377,17 @@ int tcPresetPackageActions::install_package(QWidget* parent, const QString& pack
     QString base = tcPresetPackage::base_name(package_path);
     if (base.isEmpty())
         base = "Package";
+    // A damaged preset would install as one that takes with default values: nothing of such
+    // a package is installed.
+    const QString damaged = damaged_preset(package_path, key_of(m_ctx));
+    if (!damaged.isEmpty()) {
+        const QString why = QString("The preset file \"%1\" in the package is damaged: it is "
+                                    "incomplete or its header is broken.")
+                                .arg(damaged);
+        touchy_warning(parent, "Install Preset", why);
+        log(PLOG_PACKAGE_FAILED, QFileInfo(package_path).fileName(), why);
+        return -1;
+    }
     const QStringList packages = m_ctx.packages ? m_ctx.packages() : QStringList();
     const QDir fav(m_ctx.fav_dir);
     for (const QString& name : tcPresetPackage::candidates(base)) {

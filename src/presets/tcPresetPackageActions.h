@@ -26,13 +26,19 @@ public:
     // of the favorites that shows them.
     static constexpr const char* BACKUPS = "Backups";
 
-    enum teBuildFactory { FACTORY_OK = 0, FACTORY_CANNOT_CREATE = -1, FACTORY_EMPTY_SLOT = -2 };
+    enum teBuildFactory {
+        FACTORY_OK = 0,
+        FACTORY_CANNOT_CREATE = -1,
+        FACTORY_EMPTY_SLOT = -2,
+        FACTORY_GRAB_FAILED = -3, // a slot could not be fetched; nothing was written
+    };
 
     explicit tcPresetPackageActions(const tsPresetContext& ctx);
 
     // --- factory packages -------------------------------------------------------------------
     // Fetches the slots which (in this order) into a factory package at path, with the progress
-    // dialog.
+    // dialog. A teBuildFactory; the package is written only when every slot was fetched (a slot
+    // that emptied meanwhile gives a reserved entry).
     int build_factory(QWidget* parent, const QString& path, const QVector<int>& which);
     // The whole menu action after the file was chosen: the error messages of a build.
     void create_factory_told(QWidget* parent, const QString& path, const QVector<int>& which);
@@ -82,4 +88,5 @@ private:
 
     tsPresetContext m_ctx;
     QString m_last_backup;
+    int m_failed_slot = -1; // the slot a factory build could not fetch
 };

@@ -5,6 +5,7 @@
 #include "tcApIfaceHost.h"
 #include "tcGlobals.h"
 #include "tcLiveSettings.h"
+#include "tcPresetActions.h"
 #include "tcPresetFile.h"
 #include "tcPresetFileDlg.h"
 #include "tcPresetGrabber.h"
@@ -67,12 +68,14 @@ tcPresetViewActions::file_items(QWidget* parent, const QStringList& paths) const
     for (const QString& path : paths) {
         tsItem item;
         item.rec = std::make_shared<SETTINGS>();
-        if (tcPresetFile::read_preset(path, *item.rec, item.summary, key) != 0) {
+        const int status = tcPresetFile::read_preset(path, *item.rec, item.summary, key);
+        if (status != tcPresetFile::READ_OK) {
             QFile f(path);
             const bool readable = f.open(QIODevice::ReadOnly);
             touchy_warning(parent, "Error",
                            QString("Error taking preset:\n%1")
-                               .arg(readable ? "Invalid File Type" : "Unknown Error"));
+                               .arg(readable ? tcPresetActions::load_error_text(status)
+                                             : QString("Unknown Error")));
             continue;
         }
         item.title = path.startsWith(pset) ? path.mid(pset.size()) : path;

@@ -4,12 +4,14 @@
 #include "n8test.h"
 #include "tcPresetBackup.h"
 #include "tcPresetFile.h"
+#include "tcPresetPackage.h"
 #include "tcPresetReport.h"
 #include "tcSettings.h"
 #include "tcSimServer.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -193,6 +195,7 @@ TEST_F(tcN8ctlTest, SetValueTextsRoundTripThroughGetAndReachTheProcessor) {
 TEST_F(tcN8ctlTest, SetChecksEveryValueBeforeSendingAny) {
     const int sim = start_sim();
     const tcApMessages::tsValueEntry pilot = proc(sim).live_entry(0x3717);
+    const tcApMessages::tsValueEntry gain = proc(sim).live_entry(0x3100);
     const struct {
         QStringList args;
         int rc;
@@ -200,6 +203,9 @@ TEST_F(tcN8ctlTest, SetChecksEveryValueBeforeSendingAny) {
     } cases[] = {
         {{"set", "FM Pilot=12 %", "FM Pilot=99"}, 3, "out of range"},
         {{"set", "FM Pilot=12 %", "FM Emphasis=banana"}, 3, "not a value"},
+        {{"set", "Inp Analog Gain=-2 Hz"}, 3, "not in the unit"},
+        {{"set", "FM Pilot=12 %", "Inp Analog Gain=-2 kdB"}, 3, "not in the unit"},
+        {{"set", "FM Pilot=12 dB"}, 3, "not in the unit"},
         {{"set", "--raw", "FM Pilot=12", "FM Pilot=100000"}, 3, "out of range"},
         {{"set", "FM Pilot=12 %", "No Such Thing=1"}, 1, "no parameter"},
         {{"set", "FM Pilot"}, 1, "NAME=VALUE"},
@@ -211,6 +217,11 @@ TEST_F(tcN8ctlTest, SetChecksEveryValueBeforeSendingAny) {
     }
     // Nothing of a refused set reached the processor.
     EXPECT_EQ(proc(sim).live_entry(0x3717).raw, pilot.raw);
+    EXPECT_EQ(proc(sim).live_entry(0x3100).raw, gain.raw);
+    // The unit may be left out or given in any case.
+    const tsRun ok = ctl(sim, {"set", "Inp Analog Gain=-2 db", "FM Pilot=9"});
+    EXPECT_EQ(ok.rc, 0) << ok.err.toStdString();
+    EXPECT_TRUE(ok.out.contains("Inp Analog Gain=- 2.0 dB")) << ok.out.toStdString();
 }
 
 TEST_F(tcN8ctlTest, SlotsTakeAndSaveWithTheirRefusals) {
@@ -482,6 +493,127 @@ TEST_F(tcN8ctlTest, WatchMetersPrintsTheLevelsTheProcessorSendsBesideValueChange
         EXPECT_TRUE(m["inputs"].toObject()["analog"].toObject()["active"].toBool());
         EXPECT_EQ(m["band_lamps"].toArray().size(), 31);
     }
+}
+
+TEST_F(tcN8ctlTest, CutOrBrokenPresetsAreRefusedWithExitFourAndNothingIsSent) {
+    const int sim = start_sim();
+    const QString pkg = path("three.pkg");
+    ASSERT_EQ(ctl(sim, {"backup", pkg, "--slots", "3"}).rc, 0);
+    QVector<tcPresetPackage::tsEntry> entries;
+    ASSERT_EQ(tcPresetPackage::read_all(n8test::read_file(pkg), &entries), tcPresetPackage::PKG_OK);
+    ASSERT_EQ(entries.size(), 2);
+    ASSERT_TRUE(entries[0].path.startsWith("003 "));
+    const QByteArray whole = entries[0].data;
+    const QByteArray body = whole.mid(whole.indexOf('\n') + 1);
+    entries[0].data = whole.left(whole.size() / 2);
+    ASSERT_TRUE(n8test::write_file(path("half.pkg"), tcPresetPackage::pack(entries)));
+    ASSERT_TRUE(n8test::write_file(path("half.solvanen8"), whole.left(whole.size() / 2)));
+    ASSERT_TRUE(n8test::write_file(path("cut.solvanen8"), whole.chopped(3)));
+    ASSERT_TRUE(
+        n8test::write_file(path("header.solvanen8"), "TARVEN N6 SG PRESET:Album Rock\n" + body));
+    // What a push of the cut preset would change.
+    ASSERT_EQ(ctl(sim, {"set", "FM Pilot=7 %"}).rc, 0);
+    ASSERT_EQ(ctl(sim, {"save", "3", "Album Rock"}).rc, 0);
+    const std::vector<uint32_t> before = crcs(sim, 2);
+
+    const QStringList cases[] = {
+        {"restore", path("half.pkg"), "--yes", "--backup-dir", path("auto")},
+        {"csv", path("half.pkg") + ":3"},
+        {"csv", path("half.solvanen8")},
+        {"csv", path("header.solvanen8")},
+        {"diff", path("cut.solvanen8"), "SLOT:3"},
+        {"diff", "SLOT:3", path("half.pkg") + ":3"},
+    };
+    for (const QStringList& args : cases) {
+        const tsRun r = ctl(sim, args);
+        EXPECT_EQ(r.rc, 4) << args.join(' ').toStdString() << "\n" << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("damaged")) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.left(200).toStdString();
+        EXPECT_EQ(crcs(sim, 2), before) << args.join(' ').toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("auto")));
+}
+
+TEST_F(tcN8ctlTest, APeerThatSendsNoReportsIsNoAnswerNeverEmptyData) {
+    const int good = start_sim();
+    const QString pkg = path("three.pkg");
+    ASSERT_EQ(ctl(good, {"backup", pkg, "--slots", "3"}).rc, 0);
+    tsSimOptions o = sim_test_options();
+    o.versions_only = true;
+    const int versions = start_sim(o);
+    o = sim_test_options();
+    o.silent = true;
+    const int silent = start_sim(o);
+    const int gone = start_sim();
+    const QString dead = host(gone);
+    m_sims[size_t(gone)]->stop();
+
+    const struct {
+        QString host;
+        QStringList args;
+        const char* says;
+    } cases[] = {
+        {host(versions), {"slots"}, "no answer from the processor"},
+        {host(versions), {"get", "Inp Analog Gain"}, "no answer from the processor"},
+        {host(versions), {"params"}, "no answer from the processor"},
+        {host(versions), {"set", "FM Pilot=9"}, "no answer from the processor"},
+        {host(versions), {"take", "3"}, "no answer from the processor"},
+        {host(versions), {"save", "3", "Nothing"}, "no answer from the processor"},
+        {host(versions), {"backup", path("none.pkg")}, "no answer from the processor"},
+        {host(versions), {"restore", pkg, "--yes"}, "no answer from the processor"},
+        {host(versions), {"csv", "live"}, "no answer from the processor"},
+        {host(versions), {"diff", "live", pkg + ":3"}, "no answer from the processor"},
+        // Connected, but not even a version: still no answer; nothing listening: no connection.
+        {host(silent), {"slots"}, "no answer from the processor"},
+        {dead, {"slots"}, "cannot connect"},
+    };
+    for (const auto& c : cases) {
+        const tsRun r = run(QStringList{"--timeout", "1", "--host", c.host} + c.args);
+        EXPECT_EQ(r.rc, 2) << c.args.join(' ').toStdString() << "\n" << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.left(200).toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("none.pkg")));
+}
+
+TEST_F(tcN8ctlTest, ABackupStagesNothingOnDiskAndPacksAsItsFolderWould) {
+    const int sim = start_sim();
+    const QString tmp = path("tmp");
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    const QString pkg = path("whole.pkg");
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("XDG_DATA_HOME", path("data"));
+    e.insert("TMPDIR", tmp);
+    p.setProcessEnvironment(e);
+    p.start(N8CTL_BIN, {"--host", host(sim), "backup", pkg});
+    ASSERT_TRUE(p.waitForStarted());
+    // Whatever it stages would be left behind by a kill: kill it the moment it does.
+    const auto staged = [&] {
+        return QDir(tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    };
+    bool killed = false;
+    while (p.state() != QProcess::NotRunning) {
+        if (!killed && !staged().isEmpty()) {
+            ::kill(pid_t(p.processId()), SIGKILL);
+            killed = true;
+        }
+        p.waitForFinished(5);
+    }
+    EXPECT_FALSE(killed) << staged().join(", ").toStdString();
+    EXPECT_TRUE(staged().isEmpty());
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+
+    // The package is byte for byte what packing its own unpacked folder gives.
+    ASSERT_TRUE(QDir().mkpath(path("unpacked")));
+    ASSERT_EQ(tcPresetPackage::unpack(pkg, path("unpacked"), "B"), tcPresetPackage::PKG_OK);
+    ASSERT_EQ(tcPresetPackage::build(path("again.pkg"), path("unpacked/B")),
+              tcPresetPackage::PKG_OK);
+    EXPECT_EQ(n8test::read_file(path("again.pkg")), n8test::read_file(pkg));
+    QVector<tcPresetBackup::tsEntry> entries;
+    QString why;
+    ASSERT_TRUE(tcPresetBackup::read(pkg, &entries, tcPresetFile::default_key(), &why));
+    EXPECT_GT(entries.size(), 20);
 }
 
 TEST_F(tcN8ctlTest, LinkDroppedDuringABackupExitsTwoAndKeepsTheOldPackage) {

@@ -169,6 +169,31 @@ TEST_F(PresetFlows, AFileThatIsNotAPresetChangesNothing) {
     EXPECT_EQ(taken, 0);
 }
 
+TEST_F(PresetFlows, ACutPresetFileIsRefusedWholeAndNothingIsSent) {
+    go_online();
+    tcPresetActions a(context());
+    SETTINGS rec;
+    sim_apply_factory_preset(5, rec);
+    tsPresetSummary s;
+    s.set_name("Evening Mix");
+    const QByteArray whole = tcPresetFile::to_bytes(s, rec, tcPresetFile::VARIANT_FILE, 0);
+    const QString path = QDir(fav).filePath("Evening Mix.solvanen8");
+    ASSERT_TRUE(n8test::write_file(path, whole.left(whole.size() / 2)));
+    const std::vector<uint32_t> before = values(live());
+    const tsPresetSummary running = proc().current_summary();
+    EXPECT_FALSE(a.take_file(nullptr, path));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0], "Error|Error taking preset:\nDamaged File: the preset is incomplete or "
+                        "its header is broken.");
+    EXPECT_EQ(values(live()), before);
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(taken, 0);
+    // A round trip: had anything been sent, the processor would have it by now.
+    SETTINGS probe;
+    ASSERT_EQ(grab(3, &probe), XFER_OK);
+    EXPECT_EQ(proc().current_summary(), running);
+}
+
 TEST_F(PresetFlows, FiveSlotsGoToAFolderAndBackWithEqualCrcs) {
     go_online();
     tcPresetActions a(context());

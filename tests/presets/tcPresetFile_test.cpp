@@ -28,12 +28,6 @@ QByteArray record_bytes(uint16_t id, uint32_t raw) {
     return r;
 }
 
-uint32_t float_bits(float x) {
-    uint32_t raw;
-    std::memcpy(&raw, &x, sizeof raw);
-    return raw;
-}
-
 class PresetFileTest : public ::testing::Test {
 protected:
     QString path(const char* name) const { return QDir(m_tmp.path()).filePath(name); }
@@ -107,14 +101,17 @@ TEST_F(PresetFileTest, PackageEntryIsAlwaysFactory) {
 }
 
 TEST_F(PresetFileTest, ReadsThePlainAndTextFormats) {
-    // Plain: no map flag; records follow the block. A trailing partial record is ignored,
-    // id 0 and unknown ids are skipped.
-    QByteArray body(92, char(0xFF));
-    body += record_bytes(0x3100, float_bits(-3.0f));
+    // Plain: no map flag; records follow the block. Id 0 and unknown ids are skipped.
+    tcSettings source;
+    edit(source);
+    source.set_float(0x3100, -3.0f, SRC_QUIET);
+    tsPresetSummary named;
+    named.set_name("Old Rock");
+    const QByteArray written = tcPresetFile::to_bytes(named, source, tcPresetFile::VARIANT_FILE, 0);
+    QByteArray body = decipher(written.mid(written.indexOf('\n') + 1));
+    body.remove(92, 2); // no map flag
     body += record_bytes(0, 5);
     body += record_bytes(0x7777, 5);
-    body += record_bytes(0x3103, 9);
-    body += QByteArray("\x00\x30\x05", 3);
     ASSERT_TRUE(n8test::write_file(path("old.solvanen8"),
                                    "TARVEN N6 PRESET:Old Rock:whatever\r\n" + decipher(body)));
     tcSettings rec;
@@ -131,17 +128,75 @@ TEST_F(PresetFileTest, ReadsThePlainAndTextFormats) {
     EXPECT_STREQ(name, "Old Rock");
     EXPECT_FLOAT_EQ(rec.float_value(0x3100), -3.0f);
     EXPECT_TRUE(rec.bool_value(0x3103));
-    EXPECT_EQ(rec.int_value(0x3000), tcSettings().int_value(0x3000)) << "partial record";
+    EXPECT_EQ(rec.int_value(0x3000), 7u);
 
-    ASSERT_TRUE(n8test::write_file(path("text.solvanen8"),
-                                   "N6 PRESET FILE:Talk:\n12544:2.5:Inp Analog Gain\n0:9\n"
-                                   "12547:1\n12288:3\n"));
+    // Text: one line per parameter, extra text after a second colon, id 0 skipped.
+    QByteArray text = "N6 PRESET FILE:Talk:\n0:9\n";
+    const tcParamTable& table = tcParamTable::presets();
+    for (uint32_t i = 0; i < table.count(); ++i) {
+        const uint16_t id = table.row(i).id;
+        QByteArray value = QByteArray::number(source.current(id));
+        if (id == 0x3100)
+            value = "2.5:Inp Analog Gain";
+        else if (table.row(i).type == PARAM_TYPE_FLOAT)
+            value = QByteArray::number(double(source.float_value(id)));
+        text += QByteArray::number(id) + ":" + value + "\n";
+    }
+    ASSERT_TRUE(n8test::write_file(path("text.solvanen8"), text));
     tcSettings trec;
     ASSERT_EQ(tcPresetFile::read_preset(path("text.solvanen8"), trec, s), 0);
     EXPECT_FLOAT_EQ(trec.float_value(0x3100), 2.5f);
     EXPECT_TRUE(trec.bool_value(0x3103));
-    EXPECT_EQ(trec.int_value(0x3000), 3u);
+    EXPECT_EQ(trec.int_value(0x3000), 7u);
+    EXPECT_FLOAT_EQ(trec.float_value(0x3412), -60.0f);
     EXPECT_EQ(s.map_flag, 0);
+}
+
+TEST_F(PresetFileTest, ACutOrBrokenPresetIsRefusedAndTheRecordKeptAsItWas) {
+    tcSettings source;
+    edit(source);
+    tsPresetSummary named;
+    named.set_name("Rock Heavy");
+    const QByteArray whole = tcPresetFile::to_bytes(named, source, tcPresetFile::VARIANT_FILE, 0);
+    const int body_at = whole.indexOf('\n') + 1;
+    const QByteArray body = whole.mid(body_at);
+    QByteArray text = "N6 PRESET FILE:Talk:\n";
+    const tcParamTable& table = tcParamTable::presets();
+    for (uint32_t i = 0; i < table.count(); ++i)
+        text += QByteArray::number(table.row(i).id) + ":0\n";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"first half", whole.left(whole.size() / 2)},
+        {"one record short", whole.chopped(6)},
+        {"a record cut in two", whole.chopped(3)},
+        {"a byte too many", whole + QByteArray(1, 'x')},
+        {"block only", whole.left(body_at + 94)},
+        {"no body", whole.left(body_at)},
+        {"no line end", whole.left(body_at - 1)},
+        {"one colon", "TARVEN N6 SG PRESET:Rock Heavy\n" + body},
+        {"header line too long", "TARVEN N6 SG PRESET:Rock:" + QByteArray(1100, ' ') + "\n" + body},
+        {"another key", whole.left(body_at) + decipher(decipher(body), QByteArray("1234567"))},
+        {"text, a line short", text.left(text.lastIndexOf('\n', -2) + 1)},
+        {"text, a line that is not a value", text + "12544:loud\n"},
+        {"text, a line without a value", text + "12544\n"},
+    };
+    for (const auto& c : cases) {
+        tcSettings rec;
+        rec.set_float(0x3100, 1.5f, SRC_QUIET);
+        tsPresetSummary s;
+        EXPECT_EQ(tcPresetFile::parse(c.bytes, &rec, s), tcPresetFile::READ_DAMAGED) << c.name;
+        EXPECT_FLOAT_EQ(rec.float_value(0x3100), 1.5f) << c.name;
+        EXPECT_EQ(rec.int_value(0x3000), tcSettings().int_value(0x3000)) << c.name;
+        ASSERT_TRUE(n8test::write_file(path("damaged.solvanen8"), c.bytes));
+        EXPECT_EQ(tcPresetFile::read_summary(path("damaged.solvanen8"), s),
+                  tcPresetFile::READ_DAMAGED)
+            << c.name;
+    }
+    tcSettings rec;
+    tsPresetSummary s;
+    EXPECT_EQ(tcPresetFile::parse(whole, &rec, s), tcPresetFile::READ_OK);
 }
 
 TEST_F(PresetFileTest, RejectsOtherFilesAndKeepsTheOldFileOnAFailedWrite) {

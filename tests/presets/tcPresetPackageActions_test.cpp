@@ -136,6 +136,21 @@ TEST_F(PackageFlows, BuildingRefusesEmptySlotsAndAnEmptySelectionGivesTheHeaderO
     EXPECT_EQ(read_file(fpp), tcFactoryPackage::header(0));
 }
 
+TEST_F(PackageFlows, ALinkLostDuringAFactoryBuildFailsItAndWritesNothing) {
+    go_online();
+    tcPresetPackageActions pa(context());
+    const QString fpp = path("lost.fpp");
+    write_file(fpp, "the older package");
+    // The first slot's two blocks arrive; the link goes with the next slot's first.
+    m_sim->drop_after_more_frames(3);
+    pa.create_factory_told(nullptr, fpp, {2, 3, 4});
+    ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+    EXPECT_TRUE(boxes[0].startsWith("Error|Slot ")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains("could not be fetched from the SolvaneN8"))
+        << boxes[0].toStdString();
+    EXPECT_EQ(read_file(fpp), "the older package");
+}
+
 TEST_F(PackageFlows, FactoryInstallMessagesAndNothingSentOnABadPackage) {
     go_online();
     tcPresetPackageActions pa(context());
@@ -155,6 +170,13 @@ TEST_F(PackageFlows, FactoryInstallMessagesAndNothingSentOnABadPackage) {
         text_entry.append(char(~uint8_t(c)));
     QByteArray bad_marker = two;
     bad_marker[20] = 0;
+    // The first entry whole in its frame, but its preset one record short.
+    const int n = qFromLittleEndian<quint16>(two.constData() + 22);
+    const int d = int(qFromLittleEndian<quint32>(two.constData() + 24));
+    QByteArray first_cut = tcFactoryPackage::header(1) + two.mid(20, 12 + n + d - 6);
+    uchar cut_length[4];
+    qToLittleEndian<quint32>(quint32(d - 6), cut_length);
+    first_cut.replace(24, 4, reinterpret_cast<const char*>(cut_length), 4);
 
     const QString corrupt = "Install Factory Preset|The specified factory preset package file "
                             "appears to be corrupt.";
@@ -176,6 +198,8 @@ TEST_F(PackageFlows, FactoryInstallMessagesAndNothingSentOnABadPackage) {
          bad_marker,
          {"Install Factory Preset|This is not an SolvaneN8 factory preset.", corrupt}},
         {"cut short", two.chopped(3), {corrupt}},
+        {"a preset a record short", first_cut, {corrupt}},
+        {"a header counting three", tcFactoryPackage::header(3) + two.mid(20), {corrupt}},
     };
     for (const tsCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -221,14 +245,18 @@ TEST_F(PackageFlows, QuestionsNameOnlyTheNonFactorySlotsAndOffLineRefuses) {
 
 TEST_F(PackageFlows, InstallPicksTheFirstFreeNameAndFailsWhenAllNineAreTaken) {
     tcPresetPackageActions pa(context());
-    write_file(fav + "/Src/One.solvanen8", "one");
+    tsPresetSummary one;
+    one.set_name("One");
+    const QByteArray preset =
+        tcPresetFile::to_bytes(one, SETTINGS(), tcPresetFile::VARIANT_FILE, 0);
+    write_file(fav + "/Src/One.solvanen8", preset);
     const QString pkg = path("Live.pkg");
     ASSERT_EQ(pa.build_package(nullptr, fav + "/Src", pkg), 0);
     QDir().mkpath(fav + "/Live");
     QString as;
     ASSERT_EQ(pa.install_package(nullptr, pkg, &as), 0);
     EXPECT_EQ(as, "Live (2)");
-    EXPECT_EQ(read_file(fav + "/Live (2)/One.solvanen8"), "one");
+    EXPECT_EQ(read_file(fav + "/Live (2)/One.solvanen8"), preset);
     EXPECT_EQ(packages, QStringList{"Live (2)"});
     EXPECT_EQ(log.back(), QString("%1 -1 Live.pkg Live (2)").arg(int(PLOG_PACKAGE_INSTALL)));
 
@@ -245,8 +273,26 @@ TEST_F(PackageFlows, AutoloadInstallsWhatItCanReportsTheRestAndEmptiesTheFolder)
     tcPresetPackageActions pa(context());
     const QString autoload = path("autoload");
     QDir().mkpath(autoload);
-    write_file(fav + "/Src/A/One.solvanen8", "one");
+    tsPresetSummary one;
+    one.set_name("One");
+    const QByteArray preset =
+        tcPresetFile::to_bytes(one, SETTINGS(), tcPresetFile::VARIANT_FILE, 0);
+    write_file(fav + "/Src/A/One.solvanen8", preset);
     ASSERT_EQ(pa.build_package(nullptr, fav + "/Src", autoload + "/Good.pkg"), 0);
+    // The same package with its preset cut in half, and one whose preset is not one at all.
+    QVector<tcPresetPackage::tsEntry> entries;
+    ASSERT_EQ(tcPresetPackage::read_all(read_file(autoload + "/Good.pkg"), &entries),
+              tcPresetPackage::PKG_OK);
+    for (auto& e : entries) {
+        if (e.path.endsWith(".solvanen8"))
+            e.data = e.data.left(e.data.size() / 2);
+    }
+    write_file(autoload + "/Cut.pkg", tcPresetPackage::pack(entries));
+    for (auto& e : entries) {
+        if (e.path.endsWith(".solvanen8"))
+            e.data = "one";
+    }
+    write_file(autoload + "/Junk.pkg", tcPresetPackage::pack(entries));
     QDir().mkpath(fav + "/Empty");
     ASSERT_EQ(pa.build_package(nullptr, fav + "/Empty", autoload + "/Nothing.pkg"), 0);
     QByteArray evil = read_file(autoload + "/Good.pkg");
@@ -255,15 +301,22 @@ TEST_F(PackageFlows, AutoloadInstallsWhatItCanReportsTheRestAndEmptiesTheFolder)
     write_file(autoload + "/readme.txt", "left alone");
 
     EXPECT_EQ(pa.autoload(nullptr), 2);
-    EXPECT_EQ(read_file(fav + "/Good/A/One.solvanen8"), "one");
+    EXPECT_EQ(read_file(fav + "/Good/A/One.solvanen8"), preset);
     EXPECT_TRUE(QFileInfo(fav + "/Nothing").isDir());
     EXPECT_FALSE(QFileInfo::exists(fav + "/Evil"));
+    EXPECT_FALSE(QFileInfo::exists(fav + "/Cut"));
+    EXPECT_FALSE(QFileInfo::exists(fav + "/Junk"));
+    EXPECT_TRUE(boxes.contains("Install Preset|The preset file \"A/One.solvanen8\" in the package "
+                               "is damaged: it is incomplete or its header is broken."))
+        << boxes.join("\n").toStdString();
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(fav).path() + "/On.solvanen8"));
     EXPECT_EQ(packages, (QStringList{"Good", "Nothing"}));
     EXPECT_EQ(QDir(autoload).entryList(QDir::Files), QStringList{"readme.txt"});
     ASSERT_FALSE(log.isEmpty());
-    EXPECT_TRUE(log.filter(QString::number(int(PLOG_PACKAGE_FAILED)) + " -1 Evil.pkg").size() == 1)
-        << log.join("\n").toStdString();
+    for (const char* failed : {" -1 Evil.pkg", " -1 Cut.pkg", " -1 Junk.pkg"})
+        EXPECT_TRUE(log.filter(QString::number(int(PLOG_PACKAGE_FAILED)) + failed).size() == 1)
+            << failed << "\n"
+            << log.join("\n").toStdString();
     EXPECT_TRUE(boxes.contains("Error|Unable to install preset package"));
 }
 } // namespace

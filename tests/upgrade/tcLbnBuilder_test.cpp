@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -63,6 +64,12 @@ TEST(LbnBuilder, RefusesWhatCannotBecomeAValidScript) {
     QTemporaryDir dir;
     ASSERT_TRUE(n8test::write_file(dir.filePath("f/a.bin"), "a"));
     ASSERT_TRUE(n8test::write_file(dir.filePath("secret"), "s"));
+    // Links: one out of the folder (to a file and to a folder), one that stays inside.
+    ASSERT_TRUE(QFile::link(dir.filePath("secret"), dir.filePath("f/link.bin")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("outside"));
+    ASSERT_TRUE(n8test::write_file(dir.filePath("outside/x.bin"), "x"));
+    ASSERT_TRUE(QFile::link(dir.filePath("outside"), dir.filePath("f/sub")));
+    ASSERT_TRUE(QFile::link(dir.filePath("f/a.bin"), dir.filePath("f/same.bin")));
     const struct {
         const char* list;
         const char* error;
@@ -71,6 +78,13 @@ TEST(LbnBuilder, RefusesWhatCannotBecomeAValidScript) {
         {"FPUT ../secret /opt/s\n", "line 1: ../secret is outside the folder"},
         {"FPUT /etc/passwd /opt/p\n", "line 1: /etc/passwd is outside the folder"},
         {"FPUT missing.bin /opt/m\n", "line 1: cannot read"},
+        {"MSG x\nFPUT link.bin /opt/l\n", "line 2: link.bin is a link to outside the folder"},
+        {"FPUT sub/x.bin /opt/x\n", "line 1: sub/x.bin is a link to outside the folder"},
+        {"FGET /etc/hostname\nSAVE - ../host.txt\n", "line 2: SAVE ../host.txt leads outside"},
+        {"SAVE a.bin /etc/cron.d/x\n", "line 1: SAVE /etc/cron.d/x leads outside"},
+        {"SAVE a.bin presets/../../x\n", "line 1: SAVE presets/../../x leads outside"},
+        {"SAVE a.bin C:\\x\n", "line 1: SAVE C:\\x leads outside"},
+        {"SAVE a.bin \\\\server\\x\n", "line 1: SAVE \\\\server\\x leads outside"},
         {"FPUT - /opt/x\n", "line 1: \"-\" but no blob before"},
         {"SAVE a.bin\n", "line 1: SAVE needs a file and a path"},
         {"CHMOD 9x9 /opt/a\n", "line 1: CHMOD needs an octal mode and a path"},
@@ -83,4 +97,8 @@ TEST(LbnBuilder, RefusesWhatCannotBecomeAValidScript) {
         EXPECT_TRUE(r.error.startsWith(QLatin1String(c.error)))
             << c.list << " -> " << r.error.toStdString();
     }
+    // A link that stays inside the folder packs its file; SAVE below the data folder builds.
+    const tsLbnBuildResult ok = lbn_build(
+        dir.filePath("f"), "FPUT same.bin /opt/a\nSAVE a.bin presets/a.bin\n", tcLbnScript::HEADER);
+    EXPECT_TRUE(ok.ok) << ok.error.toStdString();
 }

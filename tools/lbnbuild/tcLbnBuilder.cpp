@@ -5,10 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
-// The folder file a step names, refused when it would lead outside the folder.
+// The folder file a step names, refused when it would lead outside the folder, also through a
+// symbolic link, or is not a plain file (a pipe would block the build, a device never ends).
 bool read_folder_file(const QString& folder, const QString& name, QByteArray* out, QString* error) {
     const QString base = QDir::cleanPath(QDir(folder).absolutePath());
     const QString path = QDir::cleanPath(base + QLatin1Char('/') + name);
@@ -16,12 +18,39 @@ bool read_folder_file(const QString& folder, const QString& name, QByteArray* ou
         *error = QStringLiteral("%1 is outside the folder").arg(name);
         return false;
     }
+    const QFileInfo info(path);
+    if (info.exists()) {
+        const QString real_base = QFileInfo(base).canonicalFilePath();
+        const QString real = info.canonicalFilePath();
+        if (real_base.isEmpty() || !real.startsWith(real_base + QLatin1Char('/'))) {
+            *error = QStringLiteral("%1 is a link to outside the folder").arg(name);
+            return false;
+        }
+        if (!QFileInfo(real).isFile()) {
+            *error = QStringLiteral("%1 is not a plain file").arg(name);
+            return false;
+        }
+    }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
         return false;
     }
     *out = f.readAll();
+    return true;
+}
+
+// The loader saves below the user data folder only: a target must be a relative path that
+// stays below it.
+bool save_target_ok(const QByteArray& target) {
+    const QString t = QString::fromUtf8(target);
+    if (t.isEmpty() || QDir::isAbsolutePath(t) || t.startsWith(QLatin1Char('\\')) ||
+        (t.size() >= 2 && t.at(1) == QLatin1Char(':')))
+        return false;
+    for (const QString& part : t.split(QRegularExpression(QStringLiteral("[/\\\\]")))) {
+        if (part == QLatin1String(".."))
+            return false;
+    }
     return true;
 }
 
@@ -77,6 +106,9 @@ tsLbnBuildResult lbn_build(const QString& folder, const QByteArray& steps,
                     QStringLiteral("%1 needs a file and a path").arg(QString::fromLatin1(kw)));
             const QByteArray file = rest.left(s2);
             const QByteArray target = rest.mid(s2 + 1).trimmed();
+            if (kw == "SAVE" && !save_target_ok(target))
+                return fail(QStringLiteral("SAVE %1 leads outside the user data folder")
+                                .arg(QString::fromUtf8(target)));
             if (file == "-") {
                 if (!have_blob)
                     return fail(QStringLiteral("\"-\" but no blob before"));

@@ -6,9 +6,11 @@
 //   FPUT file /remote/path     upload file (from the folder); "-" uploads the latest blob again
 //   FGET /remote/path          download into a new blob
 //   SAVE file local/path       write file (or "-": the latest blob) below the user data folder
+//                              (a relative path without ".." parts)
 //   CHMOD 755 /remote/path     EXEC command line          DELAY seconds          REBOOT
 //
-// Blank lines and lines starting with "#" are skipped. Files must lie inside the folder.
+// Blank lines and lines starting with "#" are skipped. Files must lie inside the folder, links
+// resolved, and be plain files.
 //
 // Thread contract: plain functions; any thread.
 

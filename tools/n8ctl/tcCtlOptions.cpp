@@ -236,7 +236,8 @@ QString ctl_help() {
         "  --port PORT            its TCP port (default 55907)\n"
         "  --password TEXT        the access password (also --password-file FILE, or the\n"
         "                         environment variable N8CTL_PASSWORD); never printed\n"
-        "  --timeout S            give up connecting after S seconds (default 10)\n"
+        "  --timeout S            give up connecting, or waiting for an answer, after S\n"
+        "                         seconds (default 10)\n"
         "  --json                 one JSON document on standard output (one per line for watch)\n"
         "  --verbose              the link's own messages on standard error\n"
         "\n"
@@ -271,7 +272,7 @@ QString ctl_help() {
         "                                  they come over the connection itself, so firewalls\n"
         "                                  and NAT between here and the processor do not matter\n"
         "\n"
-        "Exit codes: 0 done, 1 usage, 2 cannot connect or the link dropped, 3 refused (access,\n"
-        "locked or empty slot, out of range), 4 bad or unreadable file. Several hosts: the\n"
-        "worst code of all.\n");
+        "Exit codes: 0 done, 1 usage, 2 cannot connect, no answer or the link dropped, 3\n"
+        "refused (access, locked or empty slot, out of range, another unit), 4 bad, damaged\n"
+        "or unreadable file. Several hosts: the worst code of all.\n");
 }

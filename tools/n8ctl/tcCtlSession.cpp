@@ -6,6 +6,7 @@
 #include "tcCtlValues.h"
 #include "tcFactoryPackage.h"
 #include "tcMeterRecv.h"
+#include "tcParamTable.h"
 #include "tcPresetBackup.h"
 #include "tcPresetFile.h"
 #include "tcPresetPackage.h"
@@ -145,6 +146,46 @@ int tcCtlSession::wait_until(const std::function<bool()>& done, int ms) {
     return CTL_OK;
 }
 
+bool tcCtlSession::settings_in() const {
+    std::lock_guard<std::mutex> hold(m_seen_lock);
+    return m_seen_settings.size() >= int(tcParamTable::presets().count());
+}
+
+bool tcCtlSession::globals_in() const {
+    std::lock_guard<std::mutex> hold(m_seen_lock);
+    return m_seen_globals.size() >= int(tcParamTable::globals().count());
+}
+
+int tcCtlSession::link_failure() {
+    return fail(CTL_LINK, m_lost ? "the link dropped" : "no answer from the processor");
+}
+
+int tcCtlSession::await_reports(int needs) {
+    const auto have = [this, needs] {
+        if ((needs & NEED_SETTINGS) && !settings_in())
+            return false;
+        if ((needs & NEED_GLOBALS) && !globals_in())
+            return false;
+        // The processor reports the slots in use; one that reported its settings and globals
+        // but no slot may simply hold none (told by the round trip below).
+        if ((needs & NEED_SLOTS) && m_summary_reports == 0 && !(settings_in() && globals_in()))
+            return false;
+        return true;
+    };
+    if (wait_until(have, m_opt.timeout_s * 1000) != CTL_OK)
+        return link_failure();
+    // The summaries come in several frames: a round trip sees the rest of them in.
+    return (needs & NEED_SLOTS) ? sync() : CTL_OK;
+}
+
+int tcCtlSession::limited(const std::function<int()>& transfer) {
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [this] { m_transfer.end_waits(); });
+    limit.start(m_opt.timeout_s * 1000);
+    return transfer();
+}
+
 int tcCtlSession::open() {
     // "ADDRESS:PORT" names a processor on a port of its own.
     QString name = m_name;
@@ -191,20 +232,38 @@ int tcCtlSession::open() {
     });
     QObject::connect(i, &tcApIface::sig_connect_accepted, i, [this] { m_accepted = true; });
     QObject::connect(i, &tcApIface::sig_recv_version, i, [this] { ++m_versions; });
+    QObject::connect(i, &tcApIface::sig_summary_changed, i, [this] { ++m_summary_reports; });
+    m_iface->set_values_reported_handler([this, i](const std::vector<uint16_t>& ids, bool global) {
+        {
+            std::lock_guard<std::mutex> hold(m_seen_lock);
+            QSet<uint16_t>& seen = global ? m_seen_globals : m_seen_settings;
+            const tcParamTable& table = global ? tcParamTable::globals() : tcParamTable::presets();
+            for (uint16_t id : ids) {
+                if (table.contains(id))
+                    seen.insert(id);
+            }
+        }
+        // Wake the session's wait.
+        QMetaObject::invokeMethod(
+            i, [] {}, Qt::QueuedConnection);
+    });
     if (m_iface->start(TC_PRIORITY_NORMAL) != 0)
         return fail(CTL_LINK, "cannot start the link");
     const int ms = m_opt.timeout_s * 1000;
     // The processor answers the identification with its version; a processor that wants a
     // password refuses access first.
     int rc = wait_until([this] { return m_versions > 0 || m_rejected || m_wrong_device; }, ms);
-    if (rc != CTL_OK)
+    if (rc != CTL_OK && !m_up)
         return fail(CTL_LINK, QString("cannot connect to %1 port %2").arg(addr).arg(port));
+    if (rc != CTL_OK)
+        return link_failure();
     if (m_wrong_device)
         return fail(CTL_LINK, QString("%1 is not a Solvane N8").arg(m_name));
     if (m_password_sent) {
         rc = wait_until([this] { return m_accepted || m_rejected; }, ms);
         if (rc != CTL_OK)
-            return fail(CTL_LINK, "the link dropped during the login");
+            return m_lost ? fail(CTL_LINK, "the link dropped during the login")
+                          : fail(CTL_LINK, "no answer from the processor to the login");
     }
     if (m_rejected)
         return fail(CTL_REFUSED, m_password_sent ? "access refused: wrong password"
@@ -219,14 +278,18 @@ int tcCtlSession::sync() {
     if (m_iface->send_version_request() != 0)
         return fail(CTL_LINK, "the link dropped");
     if (wait_until([&] { return m_versions > before; }, m_opt.timeout_s * 1000) != CTL_OK)
-        return fail(CTL_LINK, "the link dropped");
+        return link_failure();
     return CTL_OK;
 }
 
 int tcCtlSession::grab(int slot, tcSettings* rec) {
-    if (m_transfer.grabber().grab_preset(m_iface.get(), nullptr, uint8_t(slot), rec) != XFER_OK) {
-        m_lost = true;
-        return fail(CTL_LINK, "the link dropped");
+    const int rc = limited([&] {
+        return m_transfer.grabber().grab_preset(m_iface.get(), nullptr, uint8_t(slot), rec);
+    });
+    if (rc != XFER_OK) {
+        if (!m_iface->is_connected())
+            m_lost = true;
+        return link_failure();
     }
     return CTL_OK;
 }
@@ -256,7 +319,21 @@ int tcCtlSession::run() {
     else if (c == "csv")
         link = needs_link(m_opt.args[0]);
     if (link) {
-        const int rc = open();
+        int rc = open();
+        // Each command waits for what it reads; watch shows what comes, when it comes.
+        int needs = 0;
+        if (c == "params" || c == "get" || c == "set")
+            needs = NEED_SETTINGS | NEED_GLOBALS;
+        else if (c == "slots" || c == "backup" || c == "restore")
+            needs = NEED_SLOTS;
+        else if (c == "take")
+            needs = NEED_SLOTS | NEED_GLOBALS; // the take mode follows "FOLLOW FLAGS"
+        else if (c == "save")
+            needs = NEED_SLOTS | NEED_SETTINGS;
+        else if (c == "diff" || c == "csv")
+            needs = NEED_SLOTS | NEED_SETTINGS | NEED_GLOBALS;
+        if (rc == CTL_OK && needs)
+            rc = await_reports(needs);
         if (rc != CTL_OK)
             return rc;
     }
@@ -346,6 +423,13 @@ int tcCtlSession::cmd_set() {
         case tcCtlValues::VALUE_UNKNOWN:
             return fail(CTL_REFUSED, QString("%1: \"%2\" is not a value of this parameter")
                                          .arg(p.rec->table_name(p.id), arg.mid(eq + 1)));
+        case tcCtlValues::VALUE_WRONG_UNIT: {
+            const tcPresetReport::tsParamTexts t = texts_of(*p.rec, p.id);
+            return fail(CTL_REFUSED, QString("%1: \"%2\" is not in the unit of this parameter "
+                                             "(%3 to %4)")
+                                         .arg(p.rec->table_name(p.id), arg.mid(eq + 1),
+                                              t.min.trimmed(), t.max.trimmed()));
+        }
         case tcCtlValues::VALUE_OUT_OF_RANGE: {
             const tcPresetReport::tsParamTexts t = texts_of(*p.rec, p.id);
             return fail(CTL_REFUSED, QString("%1: %2 is out of range (%3 to %4)")
@@ -555,11 +639,18 @@ int tcCtlSession::cmd_restore() {
         tsPresetSummary sent = e.summary;
         const tsPresetSummary target = m_host.preset_summary(e.slot);
         sent.lock = target.valid ? target.lock : uint8_t(tsPresetSummary::UNLOCKED);
-        if (m_transfer.pusher().push_preset(m_iface.get(), nullptr, uint8_t(e.slot), *e.record,
-                                            sent) != XFER_OK)
-            return fail(CTL_LINK, QString("the link dropped; %1 of %2 slots restored")
+        if (limited([&] {
+                return m_transfer.pusher().push_preset(m_iface.get(), nullptr, uint8_t(e.slot),
+                                                       *e.record, sent);
+            }) != XFER_OK) {
+            if (!m_iface->is_connected())
+                m_lost = true;
+            link_failure();
+            return fail(CTL_LINK, QString("%1; %2 of %3 slots restored")
+                                      .arg(error)
                                       .arg(done.size())
                                       .arg(chosen.size()));
+        }
         const tsPresetSummary now = m_host.preset_summary(e.slot);
         if (!now.valid || now.normal_crc != e.summary.normal_crc ||
             name_of(now) != name_of(e.summary))
@@ -615,7 +706,12 @@ int tcCtlSession::load(const QString& what, tsCtlPreset* p) {
                                (slot >= 0 && tcPresetBackup::slot_of_entry(e.path) == slot);
             if (!match)
                 continue;
-            if (tcPresetFile::parse(e.data, &p->rec, p->summary, key) != 0)
+            const int status = tcPresetFile::parse(e.data, &p->rec, p->summary, key);
+            if (status == tcPresetFile::READ_DAMAGED)
+                return fail(CTL_FILE, QString("%1 is damaged: the preset is incomplete or its "
+                                              "header is broken")
+                                          .arg(what));
+            if (status != tcPresetFile::READ_OK)
                 return fail(CTL_FILE, QString("%1 is not a preset").arg(what));
             return CTL_OK;
         }
@@ -623,7 +719,12 @@ int tcCtlSession::load(const QString& what, tsCtlPreset* p) {
     }
     if (!QFileInfo(what).isFile())
         return fail(CTL_FILE, QString("cannot read %1").arg(what));
-    if (tcPresetFile::read_preset(what, p->rec, p->summary, key) != 0)
+    const int status = tcPresetFile::read_preset(what, p->rec, p->summary, key);
+    if (status == tcPresetFile::READ_DAMAGED)
+        return fail(CTL_FILE, QString("%1 is damaged: the preset is incomplete or its header is "
+                                      "broken")
+                                  .arg(what));
+    if (status != tcPresetFile::READ_OK)
         return fail(CTL_FILE, QString("%1 is not a preset file").arg(what));
     return CTL_OK;
 }

@@ -14,10 +14,12 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QJsonValue>
+#include <QSet>
 #include <QString>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class tcApIfaceN8;
 class tcMeterRecv;
@@ -51,6 +53,17 @@ private:
     // A round trip: everything sent before has been handled by the processor.
     int sync();
     int wait_until(const std::function<bool()>& done, int ms);
+    // What a command reads from the processor's reports.
+    enum teNeed { NEED_SETTINGS = 1, NEED_GLOBALS = 2, NEED_SLOTS = 4 };
+    // Waits until the reports a command reads have arrived; a processor that sends nothing
+    // is told apart from an empty one, never shown as one.
+    int await_reports(int needs);
+    bool settings_in() const;
+    bool globals_in() const;
+    // A link failure: the link dropped, or the processor did not answer in time.
+    int link_failure();
+    // Runs a grab or push, ended as lost when the processor does not answer in time.
+    int limited(const std::function<int()>& transfer);
 
     int cmd_params();
     int cmd_get();
@@ -91,4 +104,8 @@ private:
     bool m_password_sent = false;
     bool m_wrong_device = false;
     int m_versions = 0;
+    int m_summary_reports = 0;
+    // The ids of the settings and globals the processor has reported (receive thread).
+    mutable std::mutex m_seen_lock;
+    QSet<uint16_t> m_seen_settings, m_seen_globals;
 };

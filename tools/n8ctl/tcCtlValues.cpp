@@ -10,6 +10,34 @@ QString norm(const QString& text) {
     return text.simplified().toLower();
 }
 
+// What follows the number at the start of a display text ("dB" of "-3.5 dB"), without blanks;
+// false when the text does not start with a number.
+bool unit_after_number(const QString& text, QString* unit) {
+    const QString t = text.trimmed();
+    int i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+        ++i;
+    while (i < t.size() && t[i] == ' ')
+        ++i;
+    const int digits_from = i;
+    while (i < t.size() && (t[i].isDigit() || t[i] == '.' || t[i] == ','))
+        ++i;
+    if (i == digits_from)
+        return false;
+    *unit = t.mid(i).remove(' ');
+    return true;
+}
+
+// The unit a parameter's display shows with its numbers; empty when it shows none.
+QString unit_of(const tcParamRecord& rec, uint16_t id) {
+    QString unit;
+    for (uint32_t step : {rec.min(id), rec.max(id)}) {
+        if (unit_after_number(QString::fromLatin1(rec.value_text(id, step).c_str()), &unit))
+            return unit;
+    }
+    return QString();
+}
+
 bool find_in(const tcParamRecord& rec, const QString& what, uint16_t* id) {
     bool ok = false;
     const QString t = what.trimmed();
@@ -84,8 +112,12 @@ tcCtlValues::teParse tcCtlValues::parse(const tsCtlParam& p, const QString& text
         }
         return VALUE_UNKNOWN;
     }
-    // A number in the parameter's unit ("-3.5" for "-3.5 dB").
+    // A number in the parameter's unit ("-3.5" or "-3.5 dB" for "-3.5 dB"); a unit that is
+    // given must be the display's own, as the screens' value entry insists.
     const QString number = t.section(' ', 0, 0);
+    const QString typed_unit = t.section(' ', 1).remove(' ');
+    if (!typed_unit.isEmpty() && typed_unit.compare(unit_of(rec, p.id), Qt::CaseInsensitive) != 0)
+        return VALUE_WRONG_UNIT;
     if (type == PARAM_TYPE_FLOAT) {
         const double x = number.toDouble(&ok);
         if (!ok || !std::isfinite(x))

@@ -21,9 +21,10 @@ public:
     static bool find(const tcParamRecord& presets, const tcParamRecord& globals,
                      const QString& what, tsCtlParam* out);
 
-    enum teParse { VALUE_OK = 0, VALUE_UNKNOWN, VALUE_OUT_OF_RANGE };
+    enum teParse { VALUE_OK = 0, VALUE_UNKNOWN, VALUE_OUT_OF_RANGE, VALUE_WRONG_UNIT };
     // The stored value (a step for floats) that text stands for: with raw the stored number;
     // else the value text as shown (blanks and case ignored), or a number in the parameter's
-    // own unit, or for switches 0/1, on/off, in/out, true/false.
+    // own unit (the unit may be left out, another one is VALUE_WRONG_UNIT), or for switches
+    // 0/1, on/off, in/out, true/false.
     static teParse parse(const tsCtlParam& p, const QString& text, bool raw, uint32_t* value);
 };

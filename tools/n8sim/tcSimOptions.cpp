@@ -95,6 +95,11 @@ int sim_parse_options(int argc, const char* const* argv, tsSimOptions* options,
                 return -1;
             continue;
         }
+        if (arg == "--versions-only") {
+            if (!flag(&o.versions_only))
+                return -1;
+            continue;
+        }
         if (arg == "--firmware-fail") {
             if (!flag(&o.firmware_fail))
                 return -1;
@@ -317,6 +322,8 @@ std::string sim_help_text() {
            "  --drop-after N        close each connection after sending it N frames (0:\n"
            "                        as soon as it is accepted)\n"
            "  --silent              accept connections, read everything, never send\n"
+           "  --versions-only       answer version requests and nothing else: no reports,\n"
+           "                        no presets, no pings\n"
            "  --stall-mid-frame[=N] send N whole frames (default 0), then the first half of\n"
            "                        the next one, then nothing more on that connection\n"
            "  --firmware-fail       end every firmware upgrade with an error (status 3)\n"

@@ -49,6 +49,7 @@ struct tsSimOptions {
     // ---- faults for tests ----
     int drop_after = -1;         // close each connection after this many frames sent
     bool silent = false;         // accept and read, never send anything
+    bool versions_only = false;  // answer version requests, ignore everything else
     int stall_mid_frame = -1;    // send this many frames whole, then half of the next, then stop
     bool firmware_fail = false;  // end every upgrade with status 3
     int firmware_fail_block = 0; // refuse this block of every upgrade with status 3 (0: none)

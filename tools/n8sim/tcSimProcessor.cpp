@@ -204,6 +204,12 @@ void tcSimProcessor::frame_received(int client, const tsGenericMsg& msg, uint32_
         trace("client %d: RX %04X %s (%d bytes)", client, id, name ? name : "unknown",
               msg.length());
 
+    // A processor that only tells its version: never identified, never reports or pings.
+    if (m_opt.versions_only) {
+        if (id == MSG_VERSION_REQUEST)
+            send_version(s);
+        return;
+    }
     // Identification comes first; a refused client may only log in; a client of another
     // product gets nothing more.
     switch (id) {
