@@ -156,8 +156,12 @@ bool tcCtlSession::globals_in() const {
     return m_seen_globals.size() >= int(tcParamTable::globals().count());
 }
 
+QString tcCtlSession::link_why() const {
+    return m_lost ? "the link dropped" : "no answer from the processor";
+}
+
 int tcCtlSession::link_failure() {
-    return fail(CTL_LINK, m_lost ? "the link dropped" : "no answer from the processor");
+    return fail(CTL_LINK, link_why());
 }
 
 int tcCtlSession::await_reports(int needs) {
@@ -645,9 +649,8 @@ int tcCtlSession::cmd_restore() {
             }) != XFER_OK) {
             if (!m_iface->is_connected())
                 m_lost = true;
-            link_failure();
             return fail(CTL_LINK, QString("%1; %2 of %3 slots restored")
-                                      .arg(error)
+                                      .arg(link_why())
                                       .arg(done.size())
                                       .arg(chosen.size()));
         }

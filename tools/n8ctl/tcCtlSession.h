@@ -61,6 +61,7 @@ private:
     bool settings_in() const;
     bool globals_in() const;
     // A link failure: the link dropped, or the processor did not answer in time.
+    QString link_why() const;
     int link_failure();
     // Runs a grab or push, ended as lost when the processor does not answer in time.
     int limited(const std::function<int()>& transfer);
