@@ -616,6 +616,23 @@ TEST_F(tcN8ctlTest, ABackupStagesNothingOnDiskAndPacksAsItsFolderWould) {
     EXPECT_GT(entries.size(), 20);
 }
 
+TEST_F(tcN8ctlTest, AProcessorThatStopsAnsweringInAGrabIsNoAnswerWithinTheTimeout) {
+    tsSimOptions o = sim_test_options();
+    const int probe = start_sim(o);
+    int used = 0;
+    for (int slot = 0; slot < tsPresetSummary::NUM_SLOTS; ++slot)
+        used += proc(probe).slot_summary(slot).valid;
+    // The reports (version, netinfo, GUI table, settings info, two settings frames, globals,
+    // the summaries) and two round trips go whole; the stall comes some grabs later.
+    o.stall_mid_frame =
+        7 + (used + tcApMessages::PSET_SUM_MAX - 1) / tcApMessages::PSET_SUM_MAX + 2 + 2 * 5 + 1;
+    const int sim = start_sim(o);
+    const tsRun r = run({"--timeout", "2", "--host", host(sim), "backup", path("stalled.pkg")});
+    EXPECT_EQ(r.rc, 2) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("no answer from the processor")) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("stalled.pkg")));
+}
+
 TEST_F(tcN8ctlTest, LinkDroppedDuringABackupExitsTwoAndKeepsTheOldPackage) {
     const int sim = start_sim();
     const QString pkg = path("keep.pkg");

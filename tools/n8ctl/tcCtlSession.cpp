@@ -561,8 +561,11 @@ int tcCtlSession::cmd_backup() {
     QString why;
     QVector<int> written;
     if (!tcPresetBackup::write(path, m_host, which, grab_fn, tcPresetFile::default_key(), &why,
-                               &written))
-        return fail(grab_rc != CTL_OK ? grab_rc : CTL_FILE, QString("%1: %2").arg(path, why));
+                               &written)) {
+        if (grab_rc != CTL_OK)
+            return fail(grab_rc, QString("%1: %2 (%3)").arg(path, why, error));
+        return fail(CTL_FILE, QString("%1: %2").arg(path, why));
+    }
     out = QString("%1: %2 slots (%3)\n")
               .arg(path)
               .arg(written.size())
@@ -628,10 +631,13 @@ int tcCtlSession::cmd_restore() {
     const tcPresetBackup::tfGrab grab_fn = grabber(&grab_rc);
     QVector<int> saved;
     if (!tcPresetBackup::write(backup, m_host, which, grab_fn, tcPresetFile::default_key(), &why,
-                               &saved))
+                               &saved)) {
+        if (grab_rc != CTL_OK)
+            why += QString(" (%1)").arg(error);
         return fail(
             grab_rc != CTL_OK ? grab_rc : CTL_FILE,
             QString("the slots could not be backed up, so nothing was restored: %1").arg(why));
+    }
     if (!saved.isEmpty())
         std::fprintf(stderr, "n8ctl: %s: the overwritten slots are backed up in %s\n",
                      qPrintable(m_name), qPrintable(backup));
