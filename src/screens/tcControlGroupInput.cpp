@@ -1,6 +1,7 @@
 #include "tcControlGroupInput.h"
 
 #include "tcOnAirGuard.h"
+#include "tcValueTexts.h"
 #include "tsFollowCheck.h"
 
 namespace {
@@ -145,15 +146,11 @@ int tcControlGroupInput::source_index() const {
     }
 }
 
-QStringList tcControlGroupInput::source_choices() const {
-    QStringList c = {QStringLiteral("Analog"), QStringLiteral("AES/EBU"),
-                     QStringLiteral("Corvonet")};
-    const QString digital_other = param_value_text(PARAM_INPUT_AOIP, 2).trimmed();
-    const QString input_other = param_value_text(PARAM_INPUT_DIGITAL, 2).trimmed();
-    // Without a value door nothing but the first three can be held.
-    if (!digital_other.isEmpty() && !input_other.isEmpty())
-        c << digital_other << input_other;
-    return c;
+QStringList tcControlGroupInput::source_choices() {
+    // The two further pairs carry the settings' own value texts.
+    return {QStringLiteral("Analog"), QStringLiteral("AES/EBU"), QStringLiteral("Corvonet"),
+            QString::fromLatin1(LIST_DIG_SOURCE.texts[2]).trimmed(),
+            QString::fromLatin1(LIST_INP_SOURCE.texts[2]).trimmed()};
 }
 
 void tcControlGroupInput::refresh_source() {

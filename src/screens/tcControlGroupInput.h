@@ -82,7 +82,7 @@ public:
     // The selected source as the two settings say (teSource).
     int source_index() const;
     // The selector's choice texts, in teSource order.
-    QStringList source_choices() const;
+    static QStringList source_choices();
 
     void init_knombo_lists() override;
     void knombo_select_callback(int id, int index) override;

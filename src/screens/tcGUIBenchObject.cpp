@@ -796,8 +796,10 @@ void tcGUIBenchObject::complete_knombo_choices(const tsCtrlKnombo& row) {
         QStringList c = k->choices();
         if (c.size() > n)
             c = c.mid(0, n);
-        for (int i = int(c.size()); i < n; ++i)
-            c << param_value_text(param, lo + uint32_t(i)).trimmed();
+        for (int i = int(c.size()); i < n; ++i) {
+            const QString t = param_value_text(param, lo + uint32_t(i)).trimmed();
+            c << (t.isEmpty() ? QString::number(lo + uint32_t(i)) : t);
+        }
         if (c != k->choices())
             k->set_choices(c);
     }
