@@ -56,8 +56,11 @@
 #include <QScreen>
 #include <QTextStream>
 #include <QTimer>
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 constexpr uint16_t GLOBAL_PROC_PSWD = 0x0400;
@@ -179,7 +182,8 @@ void tcApWidget::select_startup_device() {
     tcAppGlobal* g = app_global();
     const QString devname = g->devname_option();
     if (!devname.isEmpty()) {
-        tsDevice* rec = m_devices->find(devname);
+        // Another case of a listed name is that device: the list counts them as one name.
+        tsDevice* rec = m_devices->find_any_case(devname);
         QString address = g->devip_option();
         if (!rec) {
             tsDevice d;
@@ -187,18 +191,22 @@ void tcApWidget::select_startup_device() {
             if (!address.isEmpty())
                 d.ip_addr = address;
             const int rc = m_devices->add(d);
-            if (rc != tcDeviceList::DEV_OK && rc != tcDeviceList::DEV_WRITE_FAILED)
+            if (rc == tcDeviceList::DEV_OK || rc == tcDeviceList::DEV_WRITE_FAILED) {
+                rec = m_devices->find(d.name);
+            } else {
                 qWarning().noquote() << "Device" << devname << "cannot be stored (" << rc
                                      << "); it is used for this run only";
-            rec = m_devices->find(d.name);
+                rec = m_devices->select_for_run(d);
+            }
         }
         if (rec) {
-            m_devices->select(rec->name);
+            if (rec != m_devices->selected())
+                m_devices->select(rec->name);
             address = rec->ip_addr;
         }
         if (!address.isEmpty())
             g->set_coproc_address(address);
-        set_status(2, devname, 0);
+        set_status(2, rec ? rec->name : devname, 0);
         m_online = true;
         g->set_online(true);
         return;
@@ -456,6 +464,36 @@ tsScreenContext tcApWidget::screen_context() {
         info.right = peer_of(*gg, 1);
         return info;
     };
+    ctx.panels_heard = [] {
+        tsScreenPanelsHeard heard;
+        const tcAppGlobal* gg = app_global();
+        if (!gg || !gg->gui_gui())
+            return heard;
+        // A front panel is known by the MAC the processor reports for it in its GUI table.
+        std::vector<std::array<uint8_t, 6>> panels;
+        for (int kind : {0, 1}) {
+            tsGuiClient c;
+            std::array<uint8_t, 6> mac{};
+            if (gg->gui_client(kind, &c)) {
+                std::memcpy(mac.data(), c.mac, mac.size());
+                if (mac != std::array<uint8_t, 6>{})
+                    panels.push_back(mac);
+            }
+        }
+        const std::vector<tsGuiGuiPeer> peers = gg->gui_gui()->peers();
+        for (const auto& mac : panels) {
+            bool seen = false;
+            for (const tsGuiGuiPeer& p : peers) {
+                if (p.mac != mac)
+                    continue;
+                const bool first = !heard.heard && !seen;
+                heard.newest_age_ms = first ? p.age_ms : std::min(heard.newest_age_ms, p.age_ms);
+                seen = true;
+            }
+            heard.heard += seen ? 1 : 0;
+        }
+        return heard;
+    };
     ctx.nic_address = [] {
         const tcAppGlobal* gg = app_global();
         return gg ? gg->nic_address() : QString();
@@ -543,6 +581,15 @@ void tcApWidget::connect_bench_object(tcGUIBenchObject* obj) {
 
 tcControlGroupMain* tcApWidget::main_group() const {
     return m_main_group.data();
+}
+
+std::vector<tcGUIBenchObject*> tcApWidget::bench_objects() const {
+    std::vector<tcGUIBenchObject*> out;
+    for (const QPointer<tcGUIBenchObject>& o : m_bench_objects) {
+        if (o)
+            out.push_back(o.data());
+    }
+    return out;
 }
 
 // --- status and state -----------------------------------------------------------------------
@@ -908,9 +955,8 @@ void tcApWidget::slot_gui_globals_dirty() {
     tcAppGlobal* g = app_global();
     if (!g || !g->gui_globals_dirty())
         return;
+    // What the processor reports is shown whichever device (if any) the list holds for it.
     const std::vector<uint16_t> ids = g->gui_globals_dirty()->take_all(0);
-    if (!m_devices || !m_devices->selected())
-        return;
     for (uint16_t id : ids) {
         m_bench->global_changed(id);
         if (id == GLOBAL_PROC_PSWD)

@@ -116,6 +116,8 @@ public:
     tcMeterRecv* meter_recv() const { return m_meters.get(); }
     tcDeviceList* devices() const { return m_devices.get(); }
     tcControlGroupMain* main_group() const;
+    // The screens and skin dialogs of the loaded skin, in creation order.
+    std::vector<tcGUIBenchObject*> bench_objects() const;
     QMenu* popup_menu() const { return m_menu; }
     // The menu entry with that text, null when absent.
     QAction* menu_action(const QString& text) const;

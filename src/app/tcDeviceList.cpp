@@ -86,6 +86,26 @@ tsDevice* tcDeviceList::find(const QString& name) const {
     return nullptr;
 }
 
+tsDevice* tcDeviceList::find_any_case(const QString& name) const {
+    if (tsDevice* exact = find(name))
+        return exact;
+    for (const auto& rec : m_devices) {
+        if (rec->name.compare(name, Qt::CaseInsensitive) == 0)
+            return rec.get();
+    }
+    return nullptr;
+}
+
+tsDevice* tcDeviceList::select_for_run(const tsDevice& rec) {
+    auto run = std::make_unique<tsDevice>(rec);
+    run->name = run->name.left(MAX_NAME_LEN);
+    run->file.clear();
+    // The old run-only record may be the selection: select the new one before it goes.
+    set_selected(run.get());
+    m_run_only = std::move(run);
+    return m_run_only.get();
+}
+
 tsDevice* tcDeviceList::select(const QString& name) {
     tsDevice* rec = find(name);
     set_selected(rec);

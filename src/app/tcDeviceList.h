@@ -64,11 +64,18 @@ public:
 
     // Exact match; null when absent. Records stay at the same address until removed.
     tsDevice* find(const QString& name) const;
+    // The listed device whose name equals name but for case (the list counts those as one
+    // name); an exact match first. Null when none.
+    tsDevice* find_any_case(const QString& name) const;
 
     // Selects the device of that name and returns it; a name not in the list clears the
     // selection and returns null.
     tsDevice* select(const QString& name);
     tsDevice* selected() const { return m_selected; }
+    // Selects a device that is used for this run only: it is not listed, has no file and is
+    // gone at the next start (a name the list refuses). Returns the selected record.
+    tsDevice* select_for_run(const tsDevice& rec);
+    bool selected_is_run_only() const { return m_selected && m_selected == m_run_only.get(); }
     int selected_type() const { return m_selected ? m_selected->type : tsDevice::DEFAULT_TYPE; }
 
     // Appends a copy of rec and writes its file at once. rec.name is cut to MAX_NAME_LEN
@@ -103,5 +110,6 @@ private:
     QString m_folder;
     std::vector<std::unique_ptr<tsDevice>> m_devices;
     tsDevice* m_selected = nullptr;
+    std::unique_ptr<tsDevice> m_run_only; // see select_for_run()
     std::function<void(int)> m_type_sink;
 };

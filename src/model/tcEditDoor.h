@@ -61,6 +61,12 @@ public:
     uint32_t global_max(uint16_t id) const override { return m_inner.global_max(id); }
     int set_global_current(uint16_t id, uint32_t value) override;
 
+    tcGString preset_value_text(uint16_t id, uint32_t value) const override {
+        return m_inner.preset_value_text(id, value);
+    }
+    tcGString global_value_text(uint16_t id, uint32_t value) const override {
+        return m_inner.global_value_text(id, value);
+    }
     int tweeker_page() const override { return m_inner.tweeker_page(); }
 
 private:

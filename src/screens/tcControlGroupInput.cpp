@@ -1,6 +1,7 @@
 #include "tcControlGroupInput.h"
 
 #include "tcOnAirGuard.h"
+#include "tcValueTexts.h"
 #include "tsFollowCheck.h"
 
 namespace {
@@ -127,23 +128,42 @@ void tcControlGroupInput::setup() {
 }
 
 int tcControlGroupInput::source_index() const {
-    if (param_value(PARAM_INPUT_DIGITAL) != 1)
+    switch (param_value(PARAM_INPUT_DIGITAL)) {
+    case 0:
         return SRC_ANALOG;
-    if (param_value(PARAM_INPUT_AOIP) != 1)
+    case 1:
+        break;
+    default:
+        return SRC_INPUT_OTHER;
+    }
+    switch (param_value(PARAM_INPUT_AOIP)) {
+    case 0:
         return SRC_AES;
-    return SRC_AOIP;
+    case 1:
+        return SRC_AOIP;
+    default:
+        return SRC_DIGITAL_OTHER;
+    }
+}
+
+QStringList tcControlGroupInput::source_choices() {
+    // The two further pairs carry the settings' own value texts.
+    return {QStringLiteral("Analog"), QStringLiteral("AES/EBU"), QStringLiteral("Corvonet"),
+            QString::fromLatin1(LIST_DIG_SOURCE.texts[2]).trimmed(),
+            QString::fromLatin1(LIST_INP_SOURCE.texts[2]).trimmed()};
 }
 
 void tcControlGroupInput::refresh_source() {
     const int src = source_index();
     set_knombo_index_quiet(INP_SRC_KNOB, src);
     update_knombo_display(INP_SRC_KNOB);
+    // A lamp lights only for the source the settings name exactly.
     for (int i = 0; i < 3; ++i)
         set_state(k_onair[i], i == src ? 0 : 2);
 }
 
 void tcControlGroupInput::init_knombo_lists() {
-    set_choices(INP_SRC_KNOB, QStringLiteral("Analog;AES/EBU;Corvonet"));
+    set_choices(INP_SRC_KNOB, source_choices().join(QLatin1Char(';')));
 }
 
 void tcControlGroupInput::knombo_select_callback(int id, int index) {
@@ -152,14 +172,13 @@ void tcControlGroupInput::knombo_select_callback(int id, int index) {
         return;
     }
     // One question for the pair of settings that make the source.
-    static const char* const names[] = {"Analog", "AES/EBU", "Corvonet"};
-    const bool change = index >= SRC_ANALOG && index <= SRC_AOIP && index != source_index();
+    const QStringList names = source_choices();
+    const bool change = index >= SRC_ANALOG && index < SRC_COUNT && index != source_index();
     if (change && tcOnAirGuard::enabled())
         bench().cancel_capture(); // the question takes the pointer
-    if (change &&
-        !tcOnAirGuard::confirm_text(
-            bench().widget(),
-            QStringLiteral("Switch the input source to %1?").arg(QLatin1String(names[index])))) {
+    if (change && !tcOnAirGuard::confirm_text(
+                      bench().widget(),
+                      QStringLiteral("Switch the input source to %1?").arg(names.value(index)))) {
         refresh_source();
         return;
     }
@@ -175,6 +194,13 @@ void tcControlGroupInput::knombo_select_callback(int id, int index) {
     case SRC_AOIP:
         set_param_value(PARAM_INPUT_DIGITAL, 1);
         set_param_value(PARAM_INPUT_AOIP, 1);
+        break;
+    case SRC_DIGITAL_OTHER:
+        set_param_value(PARAM_INPUT_DIGITAL, 1);
+        set_param_value(PARAM_INPUT_AOIP, 2);
+        break;
+    case SRC_INPUT_OTHER:
+        set_param_value(PARAM_INPUT_DIGITAL, 2);
         break;
     default:
         break;

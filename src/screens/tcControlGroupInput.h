@@ -53,7 +53,17 @@ public:
     static constexpr uint16_t PARAM_INPUT_DIGITAL = 0x3A02;
     static constexpr uint16_t PARAM_INSERT = 0x3A03;
     static constexpr uint16_t PARAM_INPUT_AOIP = 0x3A04;
-    enum teSource { SRC_ANALOG = 0, SRC_AES = 1, SRC_AOIP = 2 };
+    // The selector's choices. The first three are the screen's own; the others are the
+    // remaining values the two settings can hold (0x3A04 = 2 while digital, 0x3A02 = 2), shown
+    // with the settings' own texts so that the screen never passes them off as another source.
+    enum teSource {
+        SRC_ANALOG = 0,
+        SRC_AES = 1,
+        SRC_AOIP = 2,
+        SRC_DIGITAL_OTHER = 3, // 0x3A02 = 1, 0x3A04 = 2
+        SRC_INPUT_OTHER = 4,   // 0x3A02 = 2
+        SRC_COUNT
+    };
     // Status lamps are redrawn on every this many meter messages.
     static constexpr int STATUS_EVERY = 6;
 
@@ -69,8 +79,10 @@ public:
     tcControlGroupInput(tcAP3Bench& bench, const tsScreenContext& ctx);
 
     void setup() override;
-    // The selected source as the two settings say.
+    // The selected source as the two settings say (teSource).
     int source_index() const;
+    // The selector's choice texts, in teSource order.
+    static QStringList source_choices();
 
     void init_knombo_lists() override;
     void knombo_select_callback(int id, int index) override;

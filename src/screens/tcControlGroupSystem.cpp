@@ -101,6 +101,15 @@ QString tcControlGroupSystem::timeout_text(int seconds) {
     return seconds == 0 ? QStringLiteral("OFF") : QString::asprintf("%0.1f S", double(seconds));
 }
 
+QString tcControlGroupSystem::panels_text(const tsScreenPanelsHeard& heard) {
+    if (heard.heard <= 0)
+        return QStringLiteral("Offline");
+    if (heard.newest_age_ms <= PANEL_QUIET_MS)
+        return QStringLiteral("Online");
+    // The panels speak when they have something to say: quiet is not the same as gone.
+    return QStringLiteral("Last heard %1 min ago").arg(heard.newest_age_ms / 60000);
+}
+
 QString tcControlGroupSystem::after_prefix(const QString& text, const char* prefix) {
     const QString p = QString::fromLatin1(prefix);
     return text.startsWith(p) ? text.mid(p.size()) : QString();
@@ -249,6 +258,11 @@ void tcControlGroupSystem::show_nic() {
         set_colour(SYS_PG_NICADDR_LABEL, skin_colour(bench(), "RED", QColor(0xFF, 0x50, 0x40)));
 }
 
+void tcControlGroupSystem::show_panels() {
+    set_text(SYS_STAT_GUI_LABEL, panels_text(context().panels_heard ? context().panels_heard()
+                                                                    : tsScreenPanelsHeard()));
+}
+
 void tcControlGroupSystem::slot_nic_changed() {
     m_nic_changed = true;
     show_nic();
@@ -256,7 +270,7 @@ void tcControlGroupSystem::slot_nic_changed() {
 
 void tcControlGroupSystem::slot_recv_netinfo() {
     const tsScreenNetInfo n = context().net_info ? context().net_info() : tsScreenNetInfo();
-    set_text(SYS_STAT_GUI_LABEL, "Offline");
+    show_panels();
     set_text(SYS_STAT_CP_IPADDR_LABEL, n.coproc.ip);
     set_text(SYS_STAT_CP_MACADDR_LABEL, n.coproc.mac);
     set_text(SYS_STAT_LG_IPADDR_LABEL, n.left.ip);
@@ -286,6 +300,7 @@ void tcControlGroupSystem::meter_update(const uint8_t* msg) {
     m_count = 0;
     if (!is_visible())
         return;
+    show_panels();
     const bool link = msg[MOFS_AOIP_LINK] == 1;
     set_text(SYS_STAT_CVIP_LABEL, link ? "Connected" : "Disconnected");
     set_state(SYS_STAT_CVIP_LAMP, link ? 1 : 0);

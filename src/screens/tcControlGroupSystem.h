@@ -64,6 +64,10 @@ public:
     static QString clock_text(const tsScreenClock& c, bool twelve_hour);
     // "%0.1f S" of the seconds, "OFF" for 0.
     static QString timeout_text(int seconds);
+    // The front-panel GUI status: "Offline" while none has been heard, "Online" while one
+    // spoke within PANEL_QUIET_MS, else how long ago the newest was heard.
+    static constexpr uint32_t PANEL_QUIET_MS = 120000;
+    static QString panels_text(const tsScreenPanelsHeard& heard);
     // The part of a version text after its prefix, or an empty text when it has none.
     static QString after_prefix(const QString& text, const char* prefix);
 
@@ -94,6 +98,7 @@ public slots:
 private:
     void refresh_timeout();
     void show_nic();
+    void show_panels();
     int m_count = 0; // meter messages since the last status redraw
     bool m_nic_changed = false;
 };

@@ -427,6 +427,7 @@ void tcGUIBenchObject::bind_controls() {
     for (const tsCtrlKnombo* r = t.knombos; r && r->knombo_id != CTRL_END; ++r) {
         m_knombos[r->knombo_id] = r;
         m_knombo_rows.push_back(r);
+        complete_knombo_choices(*r);
     }
 
     init_edits();
@@ -770,6 +771,40 @@ void tcGUIBenchObject::refresh_knombo(const tsCtrlKnombo& row) {
     update_knombo_display(row);
 }
 
+int tcGUIBenchObject::knombo_held_index(const tsCtrlKnombo& row) const {
+    const uint16_t param = row.preset_id ? row.preset_id : row.global_id;
+    if (!(is_preset(param) || is_global(param)))
+        return -1;
+    const uint32_t v = param_value(param), lo = param_min(param);
+    return v >= lo && v - lo <= uint32_t(MAX_KNOMBO_CHOICES) ? int(v - lo) : -1;
+}
+
+void tcGUIBenchObject::complete_knombo_choices(const tsCtrlKnombo& row) {
+    const uint16_t param = row.preset_id ? row.preset_id : row.global_id;
+    if (!(is_preset(param) || is_global(param)))
+        return;
+    const uint32_t lo = param_min(param), hi = param_max(param);
+    if (hi < lo || hi - lo >= uint32_t(MAX_KNOMBO_CHOICES))
+        return;
+    // One choice per value the parameter can hold: a short list would show a value it lacks
+    // as its neighbour, a long one would offer what the processor cannot hold.
+    const int n = int(hi - lo) + 1;
+    for (tcGuiObject* o : objects_of(row.knombo_id)) {
+        if (o->type() != GUI_KNOMBO)
+            continue;
+        auto* k = static_cast<tcGuiKnombo*>(o);
+        QStringList c = k->choices();
+        if (c.size() > n)
+            c = c.mid(0, n);
+        for (int i = int(c.size()); i < n; ++i) {
+            const QString t = param_value_text(param, lo + uint32_t(i)).trimmed();
+            c << (t.isEmpty() ? QString::number(lo + uint32_t(i)) : t);
+        }
+        if (c != k->choices())
+            k->set_choices(c);
+    }
+}
+
 void tcGUIBenchObject::knombo_preview(int id, int active, int index) {
     const tsCtrlKnombo* r = knombo_row(id);
     if (!r || !r->display_id)
@@ -798,12 +833,14 @@ void tcGUIBenchObject::update_knombo_display(const tsCtrlKnombo& row) {
             continue;
         auto* k = static_cast<tcGuiKnombo*>(o);
         const int i = k->committed();
-        if (i >= 0 && i < k->count()) {
+        const uint16_t param = row.preset_id ? row.preset_id : row.global_id;
+        const bool bound = is_preset(param) || is_global(param);
+        // A bound knombo shows a choice only when the parameter holds exactly that choice;
+        // anything else is the parameter's own text, never a neighbouring choice.
+        if (i >= 0 && i < k->count() && (!bound || knombo_held_index(row) == i))
             set_text(row.display_id, k->choices()[i]);
-        } else {
-            const uint16_t param = row.preset_id ? row.preset_id : row.global_id;
-            set_text(row.display_id, param_text(param));
-        }
+        else
+            set_text(row.display_id, bound ? param_text(param).trimmed() : QString());
         set_display_state(row.display_id,
                           k->preview() != i ? tcGuiDisplay::WARNING : tcGuiDisplay::NORMAL);
         return;
@@ -841,6 +878,8 @@ void tcGUIBenchObject::set_choices(int id, const QString& choices) {
         else if (o->type() == GUI_COMBO)
             static_cast<tcGuiCombo*>(o)->set_choices(list);
     }
+    if (const tsCtrlKnombo* r = knombo_row(id))
+        complete_knombo_choices(*r);
 }
 
 // --- check boxes --------------------------------------------------------------------------

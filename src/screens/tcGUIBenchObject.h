@@ -151,6 +151,14 @@ public:
     void update_knombo_display(int knombo_id);
     void set_knombo_index_quiet(int id, int index);
     void set_knombo_index(int id, int index);
+    // Gives a knombo bound to a parameter one choice per value the parameter can hold: the
+    // screen's own texts first, the parameter's value texts for the values they lack; choices
+    // past the parameter's range are dropped. Ranges of MAX_KNOMBO_CHOICES values or more are
+    // left alone.
+    void complete_knombo_choices(const tsCtrlKnombo& row);
+    static constexpr int MAX_KNOMBO_CHOICES = 256;
+    // The choice index the row's parameter holds now, or -1 (no parameter, outside the list).
+    int knombo_held_index(const tsCtrlKnombo& row) const;
     // A ";"-separated list of choices for every knombo or combo with that id.
     void set_choices(int id, const QString& choices);
 

@@ -44,6 +44,8 @@ struct tsScreenContext {
     // address (empty functions: nothing known).
     std::function<tsScreenProcVersion()> proc_version;
     std::function<tsScreenNetInfo()> net_info;
+    // The front-panel GUIs heard on the GUI-to-GUI channel (empty function: none).
+    std::function<tsScreenPanelsHeard()> panels_heard;
     std::function<QString()> nic_address;
     // The processor clock; empty: the clock bytes of the meter message itself.
     std::function<tsScreenClock()> proc_clock;

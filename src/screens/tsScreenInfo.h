@@ -37,6 +37,13 @@ struct tsScreenNetInfo {
     tsScreenPeer right; // right front-panel GUI
 };
 
+// What the GUI-to-GUI channel has heard of the processor's front-panel GUIs (those the
+// processor names in its GUI table).
+struct tsScreenPanelsHeard {
+    int heard = 0;              // how many of them have been heard at all
+    uint32_t newest_age_ms = 0; // age of the newest datagram from one of them
+};
+
 // The processor clock as the newest meter message reported it.
 struct tsScreenClock {
     static constexpr int MSG_OFS = 20; // year − 2000, month, day, -, hour, minute, second

@@ -78,19 +78,19 @@ TEST(InputScreen, SourceSelectorStoresBothSettings) {
     }
 }
 
-// The shown source is read back from the settings as the processor reports them: digital
-// must be exactly 1, then the network input exactly 1.
+// The shown source is read back from the settings as the processor reports them; every pair
+// they can hold is shown as itself, and a pair that names none of the three inputs lights no
+// on-air lamp.
 TEST(InputScreen, SourceShownFromReportedSettings) {
     tsInput t;
     ASSERT_TRUE(t.bench);
     const struct {
         uint32_t digital, aoip;
         int index;
-    } rows[] = {{0, 1, I::SRC_ANALOG},
-                {2, 1, I::SRC_ANALOG},
-                {1, 0, I::SRC_AES},
-                {1, 2, I::SRC_AES},
-                {1, 1, I::SRC_AOIP}};
+        const char* text;
+    } rows[] = {{0, 1, I::SRC_ANALOG, "Analog"}, {2, 1, I::SRC_INPUT_OTHER, "AES"},
+                {1, 0, I::SRC_AES, "AES/EBU"},   {1, 2, I::SRC_DIGITAL_OTHER, "Auto"},
+                {1, 1, I::SRC_AOIP, "Corvonet"}, {2, 0, I::SRC_INPUT_OTHER, "AES"}};
     for (const auto& r : rows) {
         t.map.m_p[I::PARAM_INPUT_DIGITAL].value = r.digital;
         t.map.m_p[I::PARAM_INPUT_AOIP].value = r.aoip;
@@ -98,7 +98,9 @@ TEST(InputScreen, SourceShownFromReportedSettings) {
         t.bench->setting_changed(I::PARAM_INPUT_AOIP, 0);
         EXPECT_EQ(static_cast<tcGuiKnombo*>(find(*t.bench, "INP_SRC_KNOB"))->committed(), r.index)
             << r.digital << "/" << r.aoip;
-        EXPECT_EQ(t.onair()[size_t(r.index)], 0);
+        EXPECT_EQ(text_of(*t.bench, "INP_SRC_DSPY"), r.text);
+        for (int lamp = 0; lamp < 3; ++lamp)
+            EXPECT_EQ(t.onair()[size_t(lamp)], lamp == r.index ? 0 : 2) << r.text;
         EXPECT_EQ(t.map.writes, writes) << "a report is shown, never echoed";
     }
 }
