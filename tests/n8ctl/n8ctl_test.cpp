@@ -474,11 +474,11 @@ TEST_F(tcN8ctlTest, WatchMetersPrintsTheLevelsTheProcessorSendsBesideValueChange
         EXPECT_EQ(watch.exitCode(), 0);
         seen += watch.readAllStandardOutput();
         // Standard error names the path.
-        const QString err = QString::fromUtf8(watch.readAllStandardError());
+        const QString told = QString::fromUtf8(watch.readAllStandardError());
         EXPECT_TRUE(
-            err.contains(json ? QString("meters arrive as frames on the connection")
-                              : QString("meters arrive as datagrams on UDP port %1").arg(listen)))
-            << err.toStdString();
+            told.contains(json ? QString("meters arrive as frames on the connection")
+                               : QString("meters arrive as datagrams on UDP port %1").arg(listen)))
+            << told.toStdString();
 
         const QByteArray line = lines_with("meters").first();
         if (!json) {
