@@ -152,6 +152,11 @@ void tcApWidget::startup(const QStringList& /*args*/) {
 
     if (g) {
         tcEditOptions::apply(g->options());
+        // The stored start-up options the skin engine works with.
+        tsSkinOptions skin = tcBench::options();
+        skin.knombo_timeout_ms = g->options().knombo_timeout_ms;
+        skin.debug_text = g->options().debug_skin_text;
+        tcBench::set_options(skin);
         // The Link Status dialog lists the GUIs heard on the group and the channel's figures.
         if (!m_link_peers)
             m_link_peers = g->gui_gui();
@@ -516,7 +521,7 @@ tsScreenContext tcApWidget::screen_context() {
             gg->set_knombo_timeout(ms);
         // Knombos read the preview time-out from the bench options.
         tsSkinOptions opts = tcBench::options();
-        opts.knombo_timeout_s = ms / 1000;
+        opts.knombo_timeout_ms = ms;
         tcBench::set_options(opts);
     };
     ctx.select_nic = [] {
@@ -854,11 +859,8 @@ void tcApWidget::slot_send_gui_id() {
 void tcApWidget::slot_request_meters() {
     if (!m_iface || !m_meters)
         return;
-    // The processor sends its datagrams to the meter port; without it, over the connection.
-    if (meters_over_tcp())
-        m_iface->send_meters_tcp_request(m_meters->next_request());
-    else
-        m_iface->send_meters_request(m_meters->next_request());
+    // The processor chooses the path: datagrams to the meter port or frames on the connection.
+    m_iface->send_meters_request(m_meters->next_request());
 }
 
 // --- timers -------------------------------------------------------------------------------

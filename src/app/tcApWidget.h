@@ -130,7 +130,8 @@ public:
     // Fully on line: the processor answered and is not silent. Edits are taken only then.
     bool edits_allowed() const { return m_state == CONN_ONLINE; }
     bool meters_stalled() const { return m_meters_stalled; }
-    // Whether the meters come over the TCP connection (the UDP port could not be had).
+    // Whether the newest meter message came as a meters frame on the connection (the
+    // processor's choice) rather than as a datagram to the meter port.
     bool meters_over_tcp() const;
     // What the link indicator and the Link Status dialog show now.
     tsLinkStatusView link_view() const;

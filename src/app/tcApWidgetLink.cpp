@@ -24,12 +24,7 @@ void tcApWidget::set_clock(std::function<uint32_t()> clock) {
 }
 
 bool tcApWidget::meters_over_tcp() const {
-    if (!m_meters)
-        return false;
-    if (m_meters->port() == 0)
-        return true;
-    // The processor sends to the port we asked for; having another one is as good as none.
-    return m_meter_cfg.first_port != 0 && m_meters->port() != m_meter_cfg.first_port;
+    return m_health && m_health->last_meter_path() == tcLinkHealth::PATH_TCP;
 }
 
 void tcApWidget::watch_link() {
@@ -101,13 +96,23 @@ tsLinkStatusView tcApWidget::link_view() const {
                          ? m_health->meter_age_ms(now)
                          : UINT32_MAX;
     v.meter_rate = m_health->meter_rate();
+    // The path the meters arrive on, as the processor chose it; without meters, why not.
     const uint16_t udp = m_meters ? m_meters->port() : 0;
-    if (!meters_over_tcp())
+    const int path = m_health->last_meter_path();
+    if (v.meter_age_ms < tcLinkHealth::METER_STALE_MS && path == tcLinkHealth::PATH_UDP)
         v.meters_path = QString("UDP port %1").arg(udp);
+    else if (v.meter_age_ms < tcLinkHealth::METER_STALE_MS && path == tcLinkHealth::PATH_TCP)
+        v.meters_path = "TCP (meters frames on the connection)";
     else if (udp == 0)
-        v.meters_path = "TCP (no UDP port could be opened)";
+        v.meters_path = "none arriving (no UDP port could be opened; only frames on the "
+                        "connection can bring them)";
+    else if (m_meter_cfg.first_port != 0 && udp != m_meter_cfg.first_port)
+        v.meters_path = QString("none arriving (UDP port %1 is taken, listening on %2; frames "
+                                "on the connection would be taken too)")
+                            .arg(m_meter_cfg.first_port)
+                            .arg(udp);
     else
-        v.meters_path = QString("TCP (UDP port %1 is taken)").arg(m_meter_cfg.first_port);
+        v.meters_path = QString("none arriving on UDP port %1 or on the connection").arg(udp);
     if (m_link_peers) {
         v.peers = m_link_peers->peers_heard();
         v.peer_channel = QString::fromStdString(m_link_peers->channel_figures());

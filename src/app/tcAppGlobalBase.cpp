@@ -118,10 +118,14 @@ void tcAppGlobalBase::create_instance() {
 
 void tcAppGlobalBase::slot_create_instance() {
     // The user name as the profile folder names it; the environment carries the same name.
+    m_user_name = login_name();
+}
+
+QString tcAppGlobalBase::login_name() {
     QString name = qEnvironmentVariable("USER");
     if (name.isEmpty())
         name = qEnvironmentVariable("USERNAME");
-    m_user_name = name;
+    return name;
 }
 
 bool tcAppGlobalBase::make_folder(const QString& path) {

@@ -98,6 +98,8 @@ public:
     std::array<uint8_t, MAC_LEN> nic_mac() const;
     QString host_name() const { return m_host_name; }
     QString user_name() const { return m_user_name; }
+    // The login name from the environment (USER, else USERNAME); what user_name() becomes.
+    static QString login_name();
     qint64 pid() const { return m_pid; }
     // "%02X:..:%02X" of six bytes; parse_mac reads up to six hexadecimal fields split at ":".
     static QString mac_text(const std::array<uint8_t, MAC_LEN>& mac);

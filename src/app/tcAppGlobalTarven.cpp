@@ -266,7 +266,12 @@ void tcAppGlobalTarven::create_gui_gui() {
     m_gui_gui->set_identity(nic_mac().data(), uint32_t(pid()));
     m_gui_gui->set_online(m_options.online);
     m_event_log = std::make_unique<tcApLoggerClient>(m_gui_gui.get());
-    m_event_log->set_origin(nic_address(), host_name());
+    // The attribution names the card in use, so it follows a change of card.
+    const auto origin = [this] {
+        m_event_log->set_origin(login_name(), nic_address(), host_name());
+    };
+    origin();
+    connect(this, &tcAppGlobalBase::sig_nic_changed, m_event_log.get(), origin);
     // Before the channel opens, so that no RDS edit of another GUI is missed.
     m_rds = std::make_unique<tcRDSCntrlr>(data_dir(), m_gui_gui.get());
     connect(m_rds.get(), &tcRDSCntrlr::sig_write_failed, this,

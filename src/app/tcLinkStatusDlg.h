@@ -31,7 +31,7 @@ struct tsLinkStatusView {
     tcLinkHealth::tsCounters counters;
     uint32_t meter_age_ms = UINT32_MAX; // UINT32_MAX: none on this connection
     double meter_rate = 0;
-    QString meters_path; // "UDP port 60001", "TCP (UDP port 60001 is taken)"
+    QString meters_path; // "UDP port 60001", "TCP (meters frames on the connection)", "none ..."
     std::vector<tsLinkPeerSeen> peers;
     QString peer_channel; // the GUI-to-GUI channel's datagram counters; empty: no channel
 };

@@ -484,11 +484,6 @@ int tcApIface::send_meters_request(uint16_t counter) {
     return send_generic(msg, msgs::build_meters_request(msg, counter));
 }
 
-int tcApIface::send_meters_tcp_request(uint16_t counter) {
-    tsGenericMsg msg;
-    return send_generic(msg, msgs::build_meters_tcp_request(msg, counter));
-}
-
 int tcApIface::send_meters_ack() {
     tsGenericMsg msg;
     return send_generic(msg, msgs::build_meters_ack(msg));

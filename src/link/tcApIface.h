@@ -108,9 +108,9 @@ public:
     int send_access_request(uint32_t password);
     int send_ping();
     int send_gui_id();
+    // The processor answers on a path of its choosing: datagrams to the meter port or meters
+    // frames on this connection.
     int send_meters_request(uint16_t counter);
-    // Asks for the meter messages as meters frames on this connection.
-    int send_meters_tcp_request(uint16_t counter);
     int send_meters_ack();
     int send_clock_set(const tcApMessages::tsClockSet& clock);
     int send_events_request();

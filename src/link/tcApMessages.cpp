@@ -557,12 +557,6 @@ int build_meters_request(tsGenericMsg& msg, uint16_t counter) {
     return finish(msg, LEN_METERS_REQUEST);
 }
 
-int build_meters_tcp_request(tsGenericMsg& msg, uint16_t counter) {
-    msg.begin(MSG_METERS_TCP_REQUEST);
-    msg.put_u16(6, counter);
-    return finish(msg, LEN_METERS_REQUEST);
-}
-
 uint16_t parse_meters_request(const tsGenericMsg& msg) {
     return msg.get_u16(6);
 }
@@ -727,8 +721,6 @@ const char* msg_name(uint16_t id) {
         return "ping";
     case MSG_METERS_REQUEST:
         return "meters request";
-    case MSG_METERS_TCP_REQUEST:
-        return "meters over TCP request";
     case MSG_METERS:
         return "meters";
     case MSG_METERS_ACK:

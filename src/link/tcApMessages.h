@@ -37,28 +37,25 @@ enum teMsgId : uint16_t {
     MSG_METERS_REQUEST = 0x1101,  // to
     MSG_METERS = 0x1102,          // from
     MSG_METERS_ACK = 0x1103,      // to
-    // to: like meters request, but the meter messages are to come as meters frames on this
-    // connection (the application could not listen on the meter port)
-    MSG_METERS_TCP_REQUEST = 0x1104,
-    MSG_CLOCK_SET = 0x1200,      // to
-    MSG_EVENTS_REQUEST = 0x1201, // to
-    MSG_EVENTS = 0x1202,         // both
-    MSG_PSET_REQUEST = 0x2000,   // to
-    MSG_PSET = 0x2001,           // both
-    MSG_PSET_SUM = 0x2002,       // both
-    MSG_PSET_RENAME = 0x2003,    // both
-    MSG_PSET_DELETE = 0x2004,    // both
-    MSG_PSET_LOCK = 0x2005,      // both
-    MSG_PSET_TAKE = 0x2007,      // to
-    MSG_GLOBALS = 0x3001,        // both
-    MSG_SETTINGS = 0x4000,       // both
-    MSG_SETTINGS_INFO = 0x4001,  // both
-    MSG_SGMAP_VERSION = 0x5000,  // both: SGMAP_VERSION_MSG
-    MSG_NETINFO = 0x6000,        // from
-    MSG_GUI_ID = 0x6003,         // to
-    MSG_GUI_TABLE = 0x6004,      // from
-    MSG_RDS_PKTS = 0x6007,       // from
-    MSG_IGNORED_6800 = 0x6800,   // from: ignored
+    MSG_CLOCK_SET = 0x1200,       // to
+    MSG_EVENTS_REQUEST = 0x1201,  // to
+    MSG_EVENTS = 0x1202,          // both
+    MSG_PSET_REQUEST = 0x2000,    // to
+    MSG_PSET = 0x2001,            // both
+    MSG_PSET_SUM = 0x2002,        // both
+    MSG_PSET_RENAME = 0x2003,     // both
+    MSG_PSET_DELETE = 0x2004,     // both
+    MSG_PSET_LOCK = 0x2005,       // both
+    MSG_PSET_TAKE = 0x2007,       // to
+    MSG_GLOBALS = 0x3001,         // both
+    MSG_SETTINGS = 0x4000,        // both
+    MSG_SETTINGS_INFO = 0x4001,   // both
+    MSG_SGMAP_VERSION = 0x5000,   // both: SGMAP_VERSION_MSG
+    MSG_NETINFO = 0x6000,         // from
+    MSG_GUI_ID = 0x6003,          // to
+    MSG_GUI_TABLE = 0x6004,       // from
+    MSG_RDS_PKTS = 0x6007,        // from
+    MSG_IGNORED_6800 = 0x6800,    // from: ignored
 };
 
 // ---- limits and fixed lengths ----
@@ -298,10 +295,8 @@ void parse_netinfo(const tsGenericMsg& msg, uint8_t mac[6]);
 int build_rds_pkts(tsGenericMsg& msg, uint32_t value);
 uint32_t parse_rds_pkts(const tsGenericMsg& msg);
 
-// ---- meters over TCP ----
+// ---- meters ----
 int build_meters_request(tsGenericMsg& msg, uint16_t counter);
-// The same layout under MSG_METERS_TCP_REQUEST; parse_meters_request reads both.
-int build_meters_tcp_request(tsGenericMsg& msg, uint16_t counter);
 uint16_t parse_meters_request(const tsGenericMsg& msg);
 int build_meters_ack(tsGenericMsg& msg);
 // A meters frame around one meter message (cut to fit the frame).

@@ -55,7 +55,11 @@ public:
     }
     void meter_accepted(bool via_tcp) {
         (via_tcp ? m_meters_tcp : m_meters_udp).fetch_add(1, std::memory_order_relaxed);
+        m_last_path.store(via_tcp ? PATH_TCP : PATH_UDP, std::memory_order_relaxed);
     }
+    // The path of the newest meter message accepted, PATH_NONE before the first.
+    enum teMeterPath { PATH_NONE, PATH_UDP, PATH_TCP };
+    int last_meter_path() const { return m_last_path.load(std::memory_order_relaxed); }
     enum teDrop { DROP_TAG, DROP_SENDER, DROP_OTHER };
     void meter_dropped(teDrop why);
     // A version request left at tick_ms (the receive thread's tick); the reply closes it.
@@ -92,6 +96,7 @@ private:
     std::atomic<uint64_t> m_bytes_in{0}, m_bytes_out{0}, m_frames_in{0}, m_frames_out{0};
     std::atomic<uint32_t> m_connects{0}, m_disconnects{0};
     std::atomic<uint64_t> m_meters_udp{0}, m_meters_tcp{0};
+    std::atomic<int> m_last_path{PATH_NONE};
     std::atomic<uint64_t> m_drop_tag{0}, m_drop_sender{0}, m_drop_other{0};
     std::atomic<uint32_t> m_probe_at{0}; // 0: none outstanding (bit 0 set while one is)
     std::atomic<int32_t> m_rtt{-1};

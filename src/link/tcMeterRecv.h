@@ -21,8 +21,8 @@ class tcLinkHealth;
 
 class tcMeterRecv {
 public:
-    // The port the processor sends its meter datagrams to; a receiver bound elsewhere asks for
-    // meters over TCP instead.
+    // The port the processor sends its meter datagrams to; a receiver bound elsewhere gets
+    // meters only if the processor chooses to send them on the connection.
     static constexpr uint16_t PROCESSOR_PORT = 60001;
     static constexpr int MSG_SIZE = 1168;      // a full message, also the hand-over size
     static constexpr int SHORT_MSG_SIZE = 644; // the other datagram size that is accepted

@@ -46,15 +46,16 @@ uint16_t tcLiveSettings::map_version(uint16_t slot) const {
     if (slot >= SLOT_COUNT)
         return 0;
     tcMutexLocker hold(tcSettings::settings_lock());
-    return m_summary.map_flag;
+    return m_map_version;
 }
 
 int tcLiveSettings::store_map_version(uint16_t slot, uint16_t version) {
     if (slot >= SLOT_COUNT)
         return -1;
     tcMutexLocker hold(tcSettings::settings_lock());
-    if (m_summary.map_flag == version)
-        return 0;
     m_summary.map_flag = version;
+    if (m_map_version == version)
+        return 0;
+    m_map_version = version;
     return 1;
 }

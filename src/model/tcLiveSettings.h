@@ -36,11 +36,12 @@ public:
     // Replaces the summary: 0, or -1 for a bad slot or a summary equal to the stored one.
     int set_summary(uint16_t slot, const tsPresetSummary& summary);
 
-    // The settings-to-GUI map version the live preset was made with (the summary's map flag).
-    // 0 for a bad slot.
+    // The settings-to-GUI map version last stored: reported by the processor or announced to
+    // it. Replacing the summary leaves it alone, so that a new summary's map flag can be
+    // compared with it. 0 for a bad slot.
     uint16_t map_version(uint16_t slot) const;
-    // Stores a map version: 1 when it changed (the processor must be told), 0 when it was
-    // already stored, -1 for a bad slot.
+    // Stores a map version, also as the summary's map flag: 1 when it changed (the processor
+    // must be told), 0 when it was already stored, -1 for a bad slot.
     int store_map_version(uint16_t slot, uint16_t version);
 
 private:
@@ -49,5 +50,6 @@ private:
 
     tfChangeHandler m_handler;
     tsPresetSummary m_summary;
+    uint16_t m_map_version = 0;
     SETTINGS m_settings;
 };

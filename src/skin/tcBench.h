@@ -33,7 +33,7 @@ class tcGuiImage;
 
 // Options the application gives the skin engine (the skin layer reads no application settings).
 struct tsSkinOptions {
-    int knombo_timeout_s = 10;     // preview timeout of knombos
+    int knombo_timeout_ms = 10000; // preview timeout of knombos; 0 or less: none
     bool debug_text = false;       // outline every text rectangle
     bool window_dragging = true;   // dragging the window by its top 30 pixels
     bool swiping = false;          // horizontal swipes emit signals

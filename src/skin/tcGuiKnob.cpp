@@ -300,7 +300,8 @@ void tcGuiKnombo::step(int d) {
     if (p == m_preview)
         return;
     m_preview = p;
-    m_timer_on = true;
+    // Without a time-out the preview stays until it is confirmed or escaped.
+    m_timer_on = tcBench::options().knombo_timeout_ms > 0;
     m_timer_start = tc_tick_ms();
     repaint();
     if (m_k.needack)
@@ -356,8 +357,8 @@ void tcGuiKnombo::key(int x, int y, int code) {
 void tcGuiKnombo::tick() {
     if (!m_timer_on)
         return;
-    const uint32_t timeout_ms = uint32_t(qMax(0, tcBench::options().knombo_timeout_s)) * 1000u;
-    if (tc_tick_elapsed(m_timer_start, tc_tick_ms()) < timeout_ms)
+    const int timeout_ms = tcBench::options().knombo_timeout_ms;
+    if (timeout_ms <= 0 || tc_tick_elapsed(m_timer_start, tc_tick_ms()) < uint32_t(timeout_ms))
         return;
     m_timer_on = false;
     m_preview = m_committed;

@@ -38,15 +38,18 @@ tcApLoggerClient::tcApLoggerClient(tcGuiGuiIface* iface, QObject* parent)
                 Qt::DirectConnection);
 }
 
-void tcApLoggerClient::set_origin(const QString& nic_address, const QString& host_name) {
+void tcApLoggerClient::set_origin(const QString& user_name, const QString& nic_address,
+                                  const QString& host_name) {
     tcMutexLocker guard(m_origin_lock);
+    m_user_name = user_name;
     m_nic_address = nic_address;
     m_host_name = host_name;
 }
 
 QString tcApLoggerClient::attribution() const {
     tcMutexLocker guard(m_origin_lock);
-    return QString(" by %1 @ %2 (%3)").arg(QLatin1String(ORIGIN_NAME), m_nic_address, m_host_name);
+    const QString who = m_user_name.isEmpty() ? QString::fromLatin1(ORIGIN_NAME) : m_user_name;
+    return QString(" by %1 @ %2 (%3)").arg(who, m_nic_address, m_host_name);
 }
 
 void tcApLoggerClient::add_event(const QString& text, bool with_attribution) {

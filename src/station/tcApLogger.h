@@ -75,9 +75,10 @@ public:
     // replies are added on its receive thread.
     explicit tcApLoggerClient(tcGuiGuiIface* iface, QObject* parent = nullptr);
 
-    // Who this application is in the attribution: its network address and its host name.
-    void set_origin(const QString& nic_address, const QString& host_name);
-    // " by Remote App @ <address> (<host>)".
+    // Who did it in the attribution: the user, the address of the network card in use and the
+    // host name. The owner calls it again when the card changes. Any thread.
+    void set_origin(const QString& user_name, const QString& nic_address, const QString& host_name);
+    // " by <user> @ <address> (<host>)"; "Remote App" stands in for an unknown user.
     QString attribution() const;
 
     // Sends the event (type 512, flags 0); it is not added locally, it comes back with the
@@ -91,6 +92,7 @@ public:
 private:
     tcGuiGuiIface* m_iface;
     mutable tcMutex m_origin_lock;
+    QString m_user_name;   // guarded by m_origin_lock
     QString m_nic_address; // guarded by m_origin_lock
     QString m_host_name;   // guarded by m_origin_lock
 };

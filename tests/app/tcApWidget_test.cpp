@@ -4,9 +4,11 @@
 #include "CPresetsDlg.h"
 #include "tcAPBench.h"
 #include "tcApIfaceN8.h"
+#include "tcApLogger.h"
 #include "tcApWidget.h"
 #include "tcAppGlobal.h"
 #include "tcAppMain.h"
+#include "tcBench.h"
 #include "tcControlGroupMain.h"
 #include "tcDeviceList.h"
 #include "tcGSVmap.h"
@@ -713,11 +715,84 @@ TEST_F(ApWidgetTest, SetNicStoresTheChosenCardAndWarnsOfTheRestart) {
         return tcTouchy::accept();
     });
     QSignalSpy changed(m_globals.get(), &tcAppGlobalBase::sig_nic_changed);
+    const QString host = " (" + m_globals->host_name() + ")";
+    const QString who =
+        " by " + (tcAppGlobalBase::login_name().isEmpty() ? QString("Remote App")
+                                                          : tcAppGlobalBase::login_name());
+    EXPECT_EQ(m_globals->event_log()->attribution(), who + " @ 127.0.0.1" + host);
     tcNicChooser chooser;
     w.slot_setnic();
     tcNICSelectDlg::set_adapter_lister(nullptr);
+    // Event-log entries name the new card from now on.
+    EXPECT_EQ(m_globals->event_log()->attribution(), who + " @ 10.9.9.9" + host);
     EXPECT_EQ(m_globals->nic_address(), "10.9.9.9");
     EXPECT_EQ(m_globals->read_setting(SETTING_NIC_ADDRESS, QString()).toString(), "10.9.9.9");
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(boxes, QStringList{"Warning"});
+}
+
+TEST_F(ApWidgetTest, StoredStartupOptionsReachTheSkinEngine) {
+    // What the option file holds is in force from the start, not only after an edit.
+    const tsSkinOptions saved = tcBench::options();
+    const struct {
+        const char* timeout;
+        const char* debug_text;
+        int timeout_ms;
+        bool outlines;
+    } cases[] = {{"2500", "1", 2500, true}, {"0", "0", 0, false}, {"-5", "0", -5, false}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(n8test::write_file(QDir(m_data).filePath("n8pro.ini"),
+                                       QString("<?xml version=\"1.0\"?>\n<INI>\n<OPTIONS\n"
+                                               "    KNOMBOTIMEOUT=\"%1\"\n"
+                                               "    DEBUG_SKIN_TEXT=\"%2\"\n/>\n</INI>\n")
+                                           .arg(c.timeout, c.debug_text)
+                                           .toUtf8()));
+        start_app({}, false);
+        EXPECT_EQ(tcBench::options().knombo_timeout_ms, c.timeout_ms) << c.timeout;
+        EXPECT_EQ(tcBench::options().debug_text, c.outlines) << c.debug_text;
+        m_window.reset();
+        m_globals.reset();
+    }
+    tcBench::set_options(saved);
+}
+
+TEST_F(ApWidgetTest, TakeOfAPresetMadeWithAnotherMapAnnouncesItsMapVersion) {
+    start_sim();
+    tcApWidget& w = start_app();
+    ASSERT_TRUE(wait_state(tcApWidget::CONN_ONLINE));
+    ASSERT_TRUE(n8test::wait_until([&] { return used_summaries() > 0; }));
+    tcSimProcessor& proc = m_sim->processor();
+    const uint16_t running = proc.current_summary().map_flag;
+    // The first report of the running preset stores its map version and announces it.
+    ASSERT_TRUE(n8test::wait_until(
+        [&] { return proc.frames_received(tcApMessages::MSG_SGMAP_VERSION) == 1; }));
+    ASSERT_TRUE(
+        n8test::wait_until([&] { return m_globals->live_settings()->map_version(0) == running; }));
+    int slot = -1;
+    for (int s = 0; s < tsPresetSummary::NUM_SLOTS && slot < 0; ++s) {
+        const tsPresetSummary sum = proc.slot_summary(s);
+        if (sum.valid && sum.map_flag != running)
+            slot = s;
+    }
+    ASSERT_GE(slot, 0) << "the simulator holds presets of two map versions";
+    const uint16_t other = proc.slot_summary(slot).map_flag;
+    ASSERT_TRUE(n8test::wait_until([&] { return m_globals->preset_summary(slot).valid; }));
+
+    w.slot_pset_take();
+    tcPresetTakeDlg* take = w.take_dialog();
+    ASSERT_NE(take, nullptr);
+    QTreeWidgetItem* item = nullptr;
+    for (int i = 0; i < take->tree()->topLevelItemCount() && !item; ++i) {
+        QTreeWidgetItem* top = take->tree()->topLevelItem(i);
+        for (int c = 0; c < top->childCount() && !item; ++c) {
+            if (top->child(c)->data(0, tcPresetTakeDlg::ROLE_TAG).toInt() ==
+                tcPresetTakeDlg::SLOT_TAG + slot)
+                item = top->child(c);
+        }
+    }
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(take->take_item(item));
+    EXPECT_TRUE(n8test::wait_until(
+        [&] { return proc.frames_received(tcApMessages::MSG_SGMAP_VERSION) == 2; }));
+    EXPECT_EQ(m_globals->live_settings()->map_version(0), other);
 }

@@ -19,6 +19,9 @@ using n8test::kNoMulticast;
 class EventLogTest : public n8test::G2GAppTest {
 protected:
     void start(bool netconfig_notice = false) {
+        // Entries name the user who made them.
+        m_user = qgetenv("USER");
+        qputenv("USER", "mara");
         start_with([netconfig_notice](tsSimOptions& o) { o.netconfig_notice = netconfig_notice; });
     }
     bool sim_log_has(const std::string& prefix) {
@@ -34,7 +37,14 @@ protected:
     tcGuiListbox* log_list() {
         return dynamic_cast<tcGuiListbox*>(m_window->ap_bench()->find_object("LOG_LIST"));
     }
-    QString origin() const { return " by Remote App @ 127.0.0.1 (" + m_globals->host_name() + ")"; }
+    QString origin(const QString& card = "127.0.0.1") const {
+        return " by mara @ " + card + " (" + m_globals->host_name() + ")";
+    }
+    void TearDown() override {
+        n8test::G2GAppTest::TearDown();
+        qputenv("USER", m_user);
+    }
+    QByteArray m_user;
 };
 
 } // namespace
@@ -87,6 +97,12 @@ TEST_F(EventLogTest, ConnectFetchAndClearBetweenAppAndFrontPanels) {
     ASSERT_EQ(v.peers.size(), 1u);
     EXPECT_EQ(v.peers[0].name.rfind("127.0.0.1 (process 1201, ", 0), 0u) << v.peers[0].name;
     EXPECT_TRUE(v.peer_channel.contains(" 0 bad")) << v.peer_channel.toStdString();
+
+    // After a change of network card the entries name the new card's address.
+    m_globals->set_nic("127.0.0.9", "02:00:00:00:00:09");
+    log_screen()->button_push_callback(tcGuiScreenLOG::LOG_CLR_BTN, QPoint());
+    const std::string moved = "Log Cleared" + origin("127.0.0.9").toStdString();
+    EXPECT_TRUE(n8test::wait_until([&] { return sim_log_has(moved); }, 5000)) << health_text();
 }
 
 TEST_F(EventLogTest, NetworkNoticeShowsOneReminder) {

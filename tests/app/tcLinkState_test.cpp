@@ -1,7 +1,8 @@
 // The honest link state against the simulator: "Online" only once the processor answers,
 // "No reply" for a hung processor (a real n8sim stopped by signal), edits refused and nothing
-// sent while not fully on line, stale meters falling to rest, meters over TCP when the meter
-// port is taken, the Link Status figures, and undo/redo of edits end to end.
+// sent while not fully on line, stale meters falling to rest, meters on whichever path the
+// processor chooses (also from a processor that knows only the catalogue), the Link Status
+// figures, and undo/redo of edits end to end.
 
 #include "tcAPBench.h"
 #include "tcApIfaceN8.h"
@@ -19,6 +20,7 @@
 #include "tcSettings.h"
 #include "tcSimServer.h"
 
+#include "n8catalogue_peer.h"
 #include "n8test.h"
 
 #include <QCoreApplication>
@@ -70,6 +72,19 @@ uint16_t free_tcp_port() {
     return ntohs(sa.sin_port);
 }
 
+// A UDP port on the loopback address that nothing listens on (it was free a moment ago).
+uint16_t closed_udp_port() {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    socklen_t len = sizeof sa;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    ::close(fd);
+    return ntohs(sa.sin_port);
+}
+
 // Lets queued signals and zero timers run without waiting for anything.
 void settle() {
     for (int i = 0; i < 5; ++i)
@@ -105,6 +120,8 @@ protected:
         o.quiet = !qEnvironmentVariableIsSet("N8SIM_VERBOSE");
         o.verbose = qEnvironmentVariableIsSet("N8SIM_VERBOSE");
         o.meter_rate = 20;
+        // Most tests here bind no meter port: the processor is set to use the connection.
+        o.meters_over_tcp = true;
         o.ping_ms = 1000;
         o.report_wait_ms = 50;
         return o;
@@ -135,7 +152,7 @@ protected:
     }
     static tcMeterRecv::tsConfig tcp_meters() {
         tcMeterRecv::tsConfig cfg;
-        cfg.port_count = 0; // no UDP socket: the app asks for meters over the connection
+        cfg.port_count = 0; // no UDP socket: only meters frames on the connection arrive
         return cfg;
     }
     void add_gain_knob() {
@@ -176,7 +193,8 @@ TEST_F(LinkStateTest, HungProcessorIsNoReplyRefusesEditsSendsNothingAndComesBack
     // A real simulator process, so that it can be stopped as a hung processor would be.
     m_port = free_tcp_port();
     m_proc = std::make_unique<QProcess>();
-    m_proc->start(N8SIM_PATH, {"--port", QString::number(m_port), "--quiet", "--ping-ms", "1000"});
+    m_proc->start(N8SIM_PATH, {"--port", QString::number(m_port), "--quiet", "--ping-ms", "1000",
+                               "--meters-over-tcp"});
     ASSERT_TRUE(m_proc->waitForStarted(5000));
     tcApWidget& w = start_app(tcp_meters());
     add_gain_knob();
@@ -324,26 +342,99 @@ TEST_F(LinkStateTest, SilentMetersFallToRestDimmedAndComeBackWithTheNextMessage)
     EXPECT_EQ(w.link_view().level, tsLinkStatusView::LEVEL_GREEN);
 }
 
-TEST_F(LinkStateTest, MeterPortHeldElsewhereBringsTheMetersOverTcp) {
-    // Another program holds the meter port (or it is already held: the same either way).
-    const int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
+TEST_F(LinkStateTest, MeterPortHeldElsewhereMetersComeOnThePathTheProcessorChooses) {
+    // Another program holds the port the processor sends its datagrams to (a port of the
+    // test's own, so that no other test's meter port is touched).
+    const int holder = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
-    sa.sin_port = htons(tcMeterRecv::PROCESSOR_PORT);
-    ::bind(holder, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    tsSimOptions o = sim_options(); // datagrams by default
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    socklen_t len = sizeof sa;
+    ::getsockname(holder, reinterpret_cast<sockaddr*>(&sa), &len);
+    const uint16_t held = ntohs(sa.sin_port);
+    tcMeterRecv::tsConfig cfg;
+    cfg.first_port = held;
+    cfg.port_count = 2;
+    cfg.wait_ms = 50;
+
+    // A processor that sends datagrams: they reach the other program, the meters stall, the
+    // app asks only with the catalogue's request and Link Status says why nothing arrives.
+    tsSimOptions o = sim_options();
+    o.meters_over_tcp = false;
+    o.meter_port = held;
     start_sim(o);
-    tcApWidget& w = start_app(tcMeterRecv::tsConfig());
-    ASSERT_NE(w.meter_recv()->port(), tcMeterRecv::PROCESSOR_PORT);
-    EXPECT_TRUE(w.meters_over_tcp());
+    uint32_t now = 1000;
+    tcApWidget& w = start_app(cfg);
+    w.set_clock([&] { return now; });
+    ASSERT_EQ(w.meter_recv()->port(), held + 1);
     wait_ready();
-    EXPECT_TRUE(n8test::wait_until([&] { return w.meter_messages() >= 3; }));
-    const tcLinkHealth::tsCounters c = w.link_health()->snapshot();
+    ASSERT_TRUE(n8test::wait_until([&] {
+        return m_sim->processor().frames_received(tcApMessages::MSG_METERS_REQUEST) > 0 &&
+               m_sim->processor().meter_streams(false) == 1;
+    }));
+    now += tcLinkHealth::METER_STALE_MS;
+    w.slot_meter_timer();
+    EXPECT_TRUE(w.meters_stalled());
+    EXPECT_EQ(w.status_text(1), "Meters stalled");
+    EXPECT_FALSE(w.meters_over_tcp());
+    EXPECT_EQ(w.link_view().meters_path,
+              QString("none arriving (UDP port %1 is taken, listening on %2; frames on the "
+                      "connection would be taken too)")
+                  .arg(held)
+                  .arg(held + 1));
+    for (uint16_t id : m_sim->processor().ids_received())
+        EXPECT_TRUE(n8test::catalogue_ids_to_processor().count(id)) << std::hex << id;
+    m_window.reset();
+    m_globals.reset();
+    m_sim->stop();
+
+    // A processor set to send this client's meters on the connection: they arrive there.
+    o.meters_over_tcp_clients = {INADDR_LOOPBACK};
+    start_sim(o);
+    tcApWidget& w2 = start_app(cfg);
+    wait_ready();
+    EXPECT_TRUE(n8test::wait_until([&] { return w2.meter_messages() >= 3; }));
+    const tcLinkHealth::tsCounters c = w2.link_health()->snapshot();
     EXPECT_GE(c.meters_tcp, 3u);
     EXPECT_EQ(c.meters_udp, 0u);
-    EXPECT_TRUE(w.link_view().meters_path.startsWith("TCP"))
-        << w.link_view().meters_path.toStdString();
+    EXPECT_TRUE(w2.meters_over_tcp());
+    EXPECT_EQ(w2.link_view().meters_path, "TCP (meters frames on the connection)");
     ::close(holder);
+}
+
+TEST_F(LinkStateTest, MeterPortClosedTheSimulatorTurnsToTheConnection) {
+    // Nothing listens on the port the processor sends to; the host says so, and the
+    // simulator sends the meters on the connection instead.
+    tsSimOptions o = sim_options();
+    o.meters_over_tcp = false;
+    o.meter_port = closed_udp_port();
+    start_sim(o);
+    tcApWidget& w = start_app(tcp_meters());
+    wait_ready();
+    EXPECT_TRUE(n8test::wait_until([&] { return w.meter_messages() >= 3; }));
+    EXPECT_EQ(m_sim->processor().meter_streams(true), 1);
+    EXPECT_TRUE(w.meters_over_tcp());
+}
+
+TEST_F(LinkStateTest, ProcessorKnowingOnlyTheCatalogueSendsLiveMetersAsFrames) {
+    // A processor that ignores unknown ids and answers the meters request with meters frames.
+    // The app has no meter port (as when another program holds it).
+    n8test::tcCataloguePeer peer;
+    m_port = peer.port();
+    tcApWidget& w = start_app(tcp_meters());
+    ASSERT_TRUE(wait_state(tcApWidget::CONN_ONLINE));
+    ASSERT_TRUE(n8test::wait_until([&] {
+        peer.serve_meters();
+        return w.meter_messages() >= 3;
+    })) << "meters requested: "
+        << peer.metering();
+    EXPECT_FALSE(w.meters_stalled());
+    EXPECT_EQ(w.status_text(1), "Online");
+    EXPECT_TRUE(w.meters_over_tcp());
+    EXPECT_EQ(w.link_view().meters_path, "TCP (meters frames on the connection)");
+    EXPECT_GE(peer.count(0x1103), 3) << "each meters frame is acknowledged";
+    EXPECT_EQ(peer.foreign_ids(), std::vector<uint16_t>());
 }
 
 TEST_F(LinkStateTest, UndoRedoOfKnobBurstAndTweekerReachTheSimulator) {

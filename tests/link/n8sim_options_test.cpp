@@ -50,6 +50,11 @@ TEST(N8SimOptions, ParsesEveryOptionInBothForms) {
         {{"--meter-port=60005"}, [](const tsSimOptions& o) { return o.meter_port == 60005; }},
         {{"--meter-rate", "0"}, [](const tsSimOptions& o) { return o.meter_rate == 0; }},
         {{"--meters-over-tcp"}, [](const tsSimOptions& o) { return o.meters_over_tcp; }},
+        {{"--meters-over-tcp=127.0.0.2,10.0.0.1"},
+         [](const tsSimOptions& o) {
+             return !o.meters_over_tcp && !o.meters_over_tcp_for(0x7F000001) &&
+                    o.meters_over_tcp_for(0x7F000002) && o.meters_over_tcp_for(0x0A000001);
+         }},
         {{"--meter-test-level", "-12"},
          [](const tsSimOptions& o) { return o.meter_test && o.meter_test_db == -12; }},
         {{"--drop-after", "3"}, [](const tsSimOptions& o) { return o.drop_after == 3; }},
@@ -95,6 +100,8 @@ TEST(N8SimOptions, RefusesWhatItCannotUse) {
         {"--bind", "300.1.1.1"},
         {"--meter-port", "0"},
         {"--meter-rate", "101"},
+        {"--meters-over-tcp=studio-pc"},
+        {"--meters-over-tcp=127.0.0.1,"},
         {"--meter-test-level", "1"},
         {"--meter-test-level=-64"},
         {"--drop-after", "-1"},

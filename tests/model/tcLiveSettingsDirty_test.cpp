@@ -215,6 +215,13 @@ TEST(tcLiveSettings, HoldsOneSlotWithItsSummary) {
     EXPECT_EQ(live.store_map_version(0, 7), 0);
     EXPECT_EQ(live.map_version(0), 7);
     EXPECT_EQ(live.store_map_version(1, 7), -1);
+    live.get_summary(0, &back);
+    EXPECT_EQ(back.map_flag, 7);
+    // A new summary made with another map leaves the stored version to compare with.
+    s.map_flag = 9;
+    EXPECT_EQ(live.set_summary(0, s), 0);
+    EXPECT_EQ(live.map_version(0), 7);
+    EXPECT_EQ(live.store_map_version(0, 9), 1);
 
     // Without a handler a live edit goes nowhere but still lands.
     EXPECT_EQ(live.settings(0)->set_float(PARAM_FM_PILOT, 10.0f, SRC_LOCAL), 1);

@@ -82,6 +82,11 @@ TEST(tcValueTexts, BuildRulesHoldAtTheJoints) {
         {&OCTAVE_128, 53, 0.8f, "0.80 oct"},
         {&OCTAVE_128, 127, 4.5f, "4.50 oct"},
         {&RATIO_256, 0, 1, "1.00 : 1"},
+        {&RATIO_256, 1, 1.02f, "1.02 : 1"},
+        {&RATIO_256, 50, 2.69f, "2.69 : 1"},
+        {&RATIO_256, 115, 9.75f, "9.75 : 1"},
+        {&RATIO_256, 120, 10.7f, "10.7 : 1"},
+        {&RATIO_256, 150, 19.4f, "19.4 : 1"},
         {&RATIO_256, 151, 20, "20.0 : 1"},
         {&FREQ_32, 0, 200, "  200  Hz"},
         {&FREQ_32, 8, 400, "  400  Hz"},
@@ -125,6 +130,15 @@ TEST(tcValueTexts, FrequencyGridIsATwentyFourthOfAnOctaveWithRoundValuesInIt) {
         const double ratio = RATIO_256.entries[i].value / RATIO_256.entries[i - 1].value;
         EXPECT_GT(ratio, 1.005) << i;
         EXPECT_LT(ratio, 1.035) << i;
+    }
+    // Each entry is 1.02^n cut to what its text shows, unless a round ratio took its place.
+    for (uint32_t i = 0; i < 151; i++) {
+        const double exact = std::pow(1.02, double(i));
+        const double cut = exact < 10 ? std::floor(exact * 100) / 100 : std::floor(exact * 10) / 10;
+        const float v = RATIO_256.entries[i].value;
+        if (v == 2.f || v == 3.f || v == 4.f || v == 10.f)
+            continue;
+        EXPECT_FLOAT_EQ(v, float(cut)) << i;
     }
     for (const char* text : {"2.00 : 1", "3.00 : 1", "4.00 : 1", "10.0 : 1"}) {
         bool found = false;

@@ -1,5 +1,6 @@
 // n8ctl end to end: the program as a script runs it, against simulators in this process.
 
+#include "n8catalogue_peer.h"
 #include "n8sim_client_test.h"
 #include "n8test.h"
 #include "tcPresetBackup.h"
@@ -17,12 +18,29 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <arpa/inet.h>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+// A UDP port on the loopback address that was free a moment ago.
+uint16_t free_udp_port() {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    socklen_t len = sizeof sa;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    ::close(fd);
+    return ntohs(sa.sin_port);
+}
 
 struct tsRun {
     int rc = -1;
@@ -118,6 +136,8 @@ TEST_F(tcN8ctlTest, UsageAndFileErrorsExitOneAndFour) {
         {{"slots", "--meters"}, 1, "watch only"},
         {{"watch", "--interval", "100"}, 1, "watch --meters"},
         {{"watch", "--meters", "--interval", "-1"}, 1, "--interval"},
+        {{"watch", "--meters", "--meter-port", "0"}, 1, "--meter-port"},
+        {{"watch", "--meter-port", "60002"}, 1, "watch --meters"},
     };
     for (const auto& c : cases) {
         const tsRun r = run(c.args);
@@ -415,13 +435,18 @@ TEST_F(tcN8ctlTest, WatchMetersPrintsTheLevelsTheProcessorSendsBesideValueChange
     o.meter_rate = 50;
     o.meter_test = true;
     o.meter_test_db = -12;
+    o.meter_port = free_udp_port();
     const int sim = start_sim(o);
     for (bool json : {false, true}) {
         QProcess watch;
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.remove("N8CTL_PASSWORD");
         watch.setProcessEnvironment(e);
-        QStringList args = {"--host", host(sim), "watch", "--meters", "--interval", "0"};
+        // First as datagrams to the port listened on; then the port the processor sends to
+        // is closed, the host says so, and the processor turns to the connection.
+        const uint16_t listen = json ? free_udp_port() : o.meter_port;
+        QStringList args = {"--host",     host(sim), "watch",        "--meters",
+                            "--interval", "0",       "--meter-port", QString::number(listen)};
         if (json)
             args.prepend("--json");
         watch.start(N8CTL_BIN, args);
@@ -459,6 +484,12 @@ TEST_F(tcN8ctlTest, WatchMetersPrintsTheLevelsTheProcessorSendsBesideValueChange
         ASSERT_TRUE(watch.waitForFinished(10000));
         EXPECT_EQ(watch.exitCode(), 0);
         seen += watch.readAllStandardOutput();
+        // Standard error names the path.
+        const QString told = QString::fromUtf8(watch.readAllStandardError());
+        EXPECT_TRUE(
+            told.contains(json ? QString("meters arrive as frames on the connection")
+                               : QString("meters arrive as datagrams on UDP port %1").arg(listen)))
+            << told.toStdString();
 
         const QByteArray line = lines_with("meters").first();
         if (!json) {
@@ -631,6 +662,72 @@ TEST_F(tcN8ctlTest, AProcessorThatStopsAnsweringInAGrabIsNoAnswerWithinTheTimeou
     EXPECT_EQ(r.rc, 2) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("no answer from the processor")) << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path("stalled.pkg")));
+}
+
+TEST_F(tcN8ctlTest, WatchMetersFromAProcessorKnowingOnlyTheCatalogue) {
+    // Meters come as meters frames; the request is the catalogue's, and nothing else
+    // a processor would not know is sent.
+    n8test::tcCataloguePeer peer;
+    QProcess watch;
+    watch.start(N8CTL_BIN, {"--host", QString("127.0.0.1:%1").arg(peer.port()), "watch", "--meters",
+                            "--interval", "0", "--meter-port", QString::number(free_udp_port())});
+    ASSERT_TRUE(watch.waitForStarted());
+    QByteArray seen;
+    EXPECT_TRUE(n8test::wait_until(
+        [&] {
+            peer.serve_meters();
+            seen += watch.readAllStandardOutput();
+            return seen.count("meters ") >= 3;
+        },
+        10000))
+        << seen.toStdString();
+    ::kill(pid_t(watch.processId()), SIGINT);
+    ASSERT_TRUE(watch.waitForFinished(10000));
+    EXPECT_EQ(watch.exitCode(), 0);
+    const QString err = QString::fromUtf8(watch.readAllStandardError());
+    EXPECT_TRUE(err.contains("meters arrive as frames on the connection")) << err.toStdString();
+    EXPECT_EQ(peer.count(0x1101), 1);
+    EXPECT_EQ(peer.foreign_ids(), std::vector<uint16_t>());
+}
+
+TEST_F(tcN8ctlTest, WatchMetersSaysWhyNoneArrive) {
+    // The port the processor sends to is in use here and it does not use the connection.
+    tsSimOptions o = sim_test_options();
+    o.meter_rate = 50;
+    const int held = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(held, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    socklen_t len = sizeof sa;
+    ::getsockname(held, reinterpret_cast<sockaddr*>(&sa), &len);
+    o.meter_port = ntohs(sa.sin_port);
+    const int sim = start_sim(o);
+    QProcess watch;
+    watch.start(N8CTL_BIN, {"--host", host(sim), "--timeout", "1", "watch", "--meters",
+                            "--meter-port", QString::number(o.meter_port)});
+    ASSERT_TRUE(watch.waitForStarted());
+    QByteArray err;
+    EXPECT_TRUE(n8test::wait_until(
+        [&] {
+            err += watch.readAllStandardError();
+            return err.contains("no meter messages");
+        },
+        10000))
+        << err.toStdString();
+    ::kill(pid_t(watch.processId()), SIGINT);
+    ASSERT_TRUE(watch.waitForFinished(10000));
+    err += watch.readAllStandardError();
+    const QString want = QString("UDP port %1 is in use here; meters can only come as frames on "
+                                 "the connection")
+                             .arg(o.meter_port);
+    EXPECT_TRUE(QString::fromUtf8(err).contains(want)) << err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(err).contains(
+        QString("has sent no meter messages in 1 s, on the connection (UDP port %1 is in use "
+                "here)")
+            .arg(o.meter_port)))
+        << err.toStdString();
+    ::close(held);
 }
 
 TEST_F(tcN8ctlTest, LinkDroppedDuringABackupExitsTwoAndKeepsTheOldPackage) {

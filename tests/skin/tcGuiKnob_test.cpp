@@ -208,7 +208,7 @@ TEST(Knombo, NeedackWaitsForReleaseAndTimesOut) {
     tc_tick_set_source_for_test(fake_tick);
     s_fake_ms = 1000;
     tsSkinOptions opt = tcBench::options();
-    opt.knombo_timeout_s = 10;
+    opt.knombo_timeout_ms = 10000;
     tcBench::set_options(opt);
 
     auto k = make<tcGuiKnombo>(b);
@@ -240,6 +240,32 @@ TEST(Knombo, NeedackWaitsForReleaseAndTimesOut) {
     k->release(0, 0);
     EXPECT_EQ(k->committed(), 1);
     EXPECT_EQ(tsHookLog::lines(), QStringList({"preview 7 0 1", "select 7 1"}));
+    tc_tick_set_source_for_test(nullptr);
+}
+
+TEST(Knombo, NoTimeoutKeepsThePreviewUntilConfirmed) {
+    tcTestBench b;
+    tc_tick_set_source_for_test(fake_tick);
+    const tsSkinOptions saved = tcBench::options();
+    for (int timeout_ms : {0, -1}) {
+        s_fake_ms = 1000;
+        tsSkinOptions opt = saved;
+        opt.knombo_timeout_ms = timeout_ms;
+        tcBench::set_options(opt);
+        auto k = make<tcGuiKnombo>(b);
+        k->set_choices({"a", "b", "c"});
+        const char* attrs[] = {"needack", "1", nullptr};
+        k->xml_element(b, attrs);
+        k->wheel(1, 0);
+        EXPECT_FALSE(k->timer_running()) << timeout_ms;
+        s_fake_ms += 3600 * 1000;
+        k->tick();
+        EXPECT_EQ(k->preview(), 1) << timeout_ms;
+        k->press(0, 0, 0);
+        k->release(0, 0);
+        EXPECT_EQ(k->committed(), 1) << timeout_ms;
+    }
+    tcBench::set_options(saved);
     tc_tick_set_source_for_test(nullptr);
 }
 

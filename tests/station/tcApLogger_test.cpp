@@ -58,15 +58,14 @@ std::string event_text(const tsSent& s) {
 TEST(tcApLoggerClient, EventsCarryTheAttributionAndAreNotKeptLocally) {
     tcCaptureIface iface;
     tcApLoggerClient client(&iface);
-    client.set_origin("10.1.2.3", "STUDIO-PC");
+    client.set_origin("mara", "10.1.2.3", "STUDIO-PC");
     client.add_event("Preset Take (007) \"N\"", true);
     client.add_event("Plain", false);
     ASSERT_EQ(iface.sent.size(), 2u);
     EXPECT_EQ(iface.sent[0].header.type, MSG_LOG_EVENT);
     EXPECT_EQ(std::memcmp(iface.sent[0].header.group_mac, kGroup, 6), 0);
     EXPECT_EQ(iface.sent[0].header.sender_pid, 4711);
-    EXPECT_EQ(event_text(iface.sent[0]),
-              "Preset Take (007) \"N\" by Remote App @ 10.1.2.3 (STUDIO-PC)");
+    EXPECT_EQ(event_text(iface.sent[0]), "Preset Take (007) \"N\" by mara @ 10.1.2.3 (STUDIO-PC)");
     EXPECT_EQ(event_text(iface.sent[1]), "Plain");
     EXPECT_EQ(client.count(), 0);
 
@@ -81,7 +80,7 @@ TEST(tcApLoggerClient, EventsCarryTheAttributionAndAreNotKeptLocally) {
 TEST(tcApLoggerClient, ClearSendsTheNoticeEmptiesTheListAndReportsItself) {
     tcCaptureIface iface;
     tcApLoggerClient client(&iface);
-    client.set_origin("10.1.2.3", "STUDIO-PC");
+    client.set_origin("mara", "10.1.2.3", "STUDIO-PC");
     QSignalSpy cleared(&client, &tcApLogger::sig_log_clear);
     client.add_entry(0, "2026-12-14", "09:00:00", "before");
     ASSERT_EQ(client.count(), 1);
@@ -92,7 +91,10 @@ TEST(tcApLoggerClient, ClearSendsTheNoticeEmptiesTheListAndReportsItself) {
     ASSERT_EQ(iface.sent.size(), 2u);
     EXPECT_EQ(iface.sent[0].header.type, MSG_LOG_CLEAR);
     EXPECT_TRUE(iface.sent[0].payload.empty());
-    EXPECT_EQ(event_text(iface.sent[1]), "Log Cleared by Remote App @ 10.1.2.3 (STUDIO-PC)");
+    EXPECT_EQ(event_text(iface.sent[1]), "Log Cleared by mara @ 10.1.2.3 (STUDIO-PC)");
+    // No user known: the application stands in.
+    client.set_origin(QString(), "10.1.2.3", "STUDIO-PC");
+    EXPECT_EQ(client.attribution(), " by Remote App @ 10.1.2.3 (STUDIO-PC)");
 }
 
 TEST(tcApLoggerClient, RepliesFillTheListUpTo1024) {

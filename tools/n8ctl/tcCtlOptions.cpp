@@ -87,6 +87,7 @@ int ctl_parse(const QStringList& argv, tsCtlOptions* o, QString* error) {
     QString password_file;
     bool from_option = false;
     bool has_interval = false;
+    bool has_meter_port = false;
     for (int i = 0; i < argv.size(); ++i) {
         const QString& a = argv[i];
         auto value = [&](QString* out) {
@@ -155,6 +156,16 @@ int ctl_parse(const QStringList& argv, tsCtlOptions* o, QString* error) {
                 return -1;
             }
             has_interval = true;
+        } else if (a == "--meter-port") {
+            bool ok = false;
+            if (!value(&v))
+                return -1;
+            o->meter_port = v.toInt(&ok);
+            if (!ok || o->meter_port < 1 || o->meter_port > 65535) {
+                *error = "--meter-port needs a port from 1 to 65535";
+                return -1;
+            }
+            has_meter_port = true;
         } else if (a == "--backup-dir") {
             if (!value(&o->backup_dir))
                 return -1;
@@ -199,8 +210,8 @@ int ctl_parse(const QStringList& argv, tsCtlOptions* o, QString* error) {
         *error = "--meters and --interval go with watch only";
         return -1;
     }
-    if (has_interval && !o->meters) {
-        *error = "--interval goes with watch --meters";
+    if ((has_interval || has_meter_port) && !o->meters) {
+        *error = "--interval and --meter-port go with watch --meters";
         return -1;
     }
     if (o->hosts.isEmpty())
@@ -262,15 +273,18 @@ QString ctl_help() {
         "  diff A B                        compare two presets: a preset file, PKG:ENTRY,\n"
         "                                  SLOT:N or live\n"
         "  csv A [--guru]                  a preset as CSV, the preset view's export format\n"
-        "  watch [--meters [--interval MS]]\n"
+        "  watch [--meters [--interval MS] [--meter-port N]]\n"
         "                                  print every value change as it arrives, until\n"
         "                                  interrupted; --meters also the meter readings, one\n"
         "                                  line (or JSON object) per reading, at most one every\n"
         "                                  MS milliseconds (default 1000; 0 every message the\n"
         "                                  processor sends, about 20 a second). Levels in dBFS,\n"
-        "                                  gain reduction in dB (0 none), as the meters read;\n"
-        "                                  they come over the connection itself, so firewalls\n"
-        "                                  and NAT between here and the processor do not matter\n"
+        "                                  gain reduction in dB (0 none), as the meters read.\n"
+        "                                  The processor sends them as UDP datagrams to port\n"
+        "                                  60001 (listened on unless N names another port or\n"
+        "                                  the port is in use) or inside the connection; both\n"
+        "                                  are taken, and standard error says which arrives\n"
+        "                                  or why none does\n"
         "\n"
         "Exit codes: 0 done, 1 usage, 2 cannot connect, no answer or the link dropped, 3\n"
         "refused (access, locked or empty slot, out of range, another unit), 4 bad, damaged\n"

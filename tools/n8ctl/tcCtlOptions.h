@@ -34,6 +34,9 @@ struct tsCtlOptions {
     QString backup_dir;     // restore's automatic backups; empty: the default folder
     bool meters = false;    // watch: meter readings too
     int interval_ms = 1000; // watch --meters: at most one reading this often; 0 every one
+    // watch --meters: the UDP port to listen on for meter datagrams; the processor sends to
+    // 60001, another port serves where something forwards them.
+    int meter_port = 60001;
 };
 
 // Parses argv (without the program name). 0: run; 1: help was asked for; -1: a usage error,

@@ -796,11 +796,12 @@ int tcCtlSession::cmd_watch() {
         }
     });
     if (m_opt.meters) {
-        // Meters come as frames on this connection rather than as datagrams to our meter
-        // port: those need the processor to reach this machine on UDP, which NAT and
-        // firewalls prevent, and the port may already be the app's.
+        // The processor chooses the path: datagrams to the meter port, which we listen on
+        // when no other program (the app) holds it, or meters frames on this connection,
+        // which are taken either way.
         tcMeterRecv::tsConfig cfg;
-        cfg.port_count = 0;
+        cfg.first_port = uint16_t(m_opt.meter_port);
+        cfg.port_count = 1;
         m_meters = std::make_unique<tcMeterRecv>(
             cfg,
             [](void* user) {
@@ -812,14 +813,27 @@ int tcCtlSession::cmd_watch() {
                         Qt::QueuedConnection);
             },
             this);
+        m_meters->set_processor_address(m_iface->server_addr());
+        m_meters->set_health(&m_meter_paths);
         m_iface->set_meter_receiver(m_meters.get());
-        if (m_iface->send_meters_tcp_request(m_meters->next_request()) != 0)
+        const bool udp = m_meters->port() != 0;
+        if (!udp)
+            std::fprintf(stderr,
+                         "n8ctl: %s: UDP port %d is in use here; meters can only come as "
+                         "frames on the connection\n",
+                         qPrintable(m_name), m_opt.meter_port);
+        if (m_iface->send_meters_request(m_meters->next_request()) != 0)
             return fail(CTL_LINK, "the link dropped");
         // Say why nothing shows rather than wait in silence; keep waiting all the same.
-        QTimer::singleShot(m_opt.timeout_s * 1000, m_iface.get(), [this] {
-            if (m_meters->accepted_count() == 0)
-                std::fprintf(stderr, "n8ctl: %s has sent no meter messages in %d s\n",
-                             qPrintable(m_name), m_opt.timeout_s);
+        QTimer::singleShot(m_opt.timeout_s * 1000, m_iface.get(), [this, udp] {
+            if (m_meters->accepted_count() != 0)
+                return;
+            const QString where =
+                udp ? QString("neither on UDP port %1 nor on the connection").arg(m_opt.meter_port)
+                    : QString("on the connection (UDP port %1 is in use here)")
+                          .arg(m_opt.meter_port);
+            std::fprintf(stderr, "n8ctl: %s has sent no meter messages in %d s, %s\n",
+                         qPrintable(m_name), m_opt.timeout_s, qPrintable(where));
         });
     }
     const int rc = wait_until([] { return stop.load(); }, std::numeric_limits<int>::max());
@@ -829,6 +843,17 @@ int tcCtlSession::cmd_watch() {
 
 void tcCtlSession::print_meters() {
     m_meters_posted.store(false);
+    // Name the path once, and again whenever the processor changes it.
+    const int path = m_meter_paths.last_meter_path();
+    if (path != m_meter_path_told && path != tcLinkHealth::PATH_NONE) {
+        m_meter_path_told = path;
+        if (path == tcLinkHealth::PATH_UDP)
+            std::fprintf(stderr, "n8ctl: %s: meters arrive as datagrams on UDP port %u\n",
+                         qPrintable(m_name), unsigned(m_meters->port()));
+        else
+            std::fprintf(stderr, "n8ctl: %s: meters arrive as frames on the connection\n",
+                         qPrintable(m_name));
+    }
     uint8_t msg[tcMeterRecv::MSG_SIZE];
     if (!m_meters || m_meters->take(msg) != 0)
         return;

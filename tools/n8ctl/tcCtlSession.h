@@ -8,6 +8,7 @@
 
 #include "tcCtlHost.h"
 #include "tcCtlOptions.h"
+#include "tcLinkHealth.h"
 #include "tcPresetBackup.h"
 #include "tcPresetGrabber.h"
 
@@ -93,6 +94,9 @@ private:
     QString m_name;
     tcCtlHost m_host;
     tcPresetTransfer m_transfer;
+    // Which path the meters take (its other figures are not used); outlives the receiver.
+    tcLinkHealth m_meter_paths;
+    int m_meter_path_told = tcLinkHealth::PATH_NONE;
     // Outlives the interface, which hands it meter messages from its receive thread.
     std::unique_ptr<tcMeterRecv> m_meters;
     std::atomic<bool> m_meters_posted{false};

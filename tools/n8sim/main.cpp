@@ -57,8 +57,10 @@ int main(int argc, char** argv) {
     std::string meters = "no meters";
     if (options.meter_rate > 0)
         meters = std::to_string(options.meter_rate) + " meter messages/s " +
-                 (options.meters_over_tcp ? std::string("over TCP")
-                                          : "to UDP port " + std::to_string(options.meter_port));
+                 (options.meters_over_tcp
+                      ? std::string("over TCP")
+                      : "to UDP port " + std::to_string(options.meter_port) +
+                            (options.meters_over_tcp_clients.empty() ? "" : " or over TCP"));
     tc_printf(PRINT_INFO, "n8sim", "listening on %s:%u, %s%s", options.bind.c_str(),
               unsigned(server.port()), meters.c_str(),
               options.has_access_password ? ", access password set" : "");

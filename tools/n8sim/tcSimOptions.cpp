@@ -86,8 +86,23 @@ int sim_parse_options(int argc, const char* const* argv, tsSimOptions* options,
         if (arg == "-h" || arg == "--help")
             return 1;
         if (arg == "--meters-over-tcp") {
-            if (!flag(&o.meters_over_tcp))
-                return -1;
+            if (!has_value) {
+                o.meters_over_tcp = true;
+                continue;
+            }
+            // A list of client addresses: only their meters take the connection.
+            size_t from = 0;
+            do {
+                const size_t comma = value.find(',', from);
+                const std::string one = value.substr(from, comma - from);
+                in_addr a{};
+                if (inet_pton(AF_INET, one.c_str(), &a) != 1) {
+                    *error = "--meters-over-tcp: not an IPv4 address: " + one;
+                    return -1;
+                }
+                o.meters_over_tcp_clients.push_back(ntohl(a.s_addr));
+                from = comma == std::string::npos ? comma : comma + 1;
+            } while (from != std::string::npos);
             continue;
         }
         if (arg == "--silent") {
@@ -279,8 +294,11 @@ std::string sim_help_text() {
            "                        messages (default 60001)\n"
            "  --meter-rate N        meter messages per second per client, 0-100 (default 20;\n"
            "                        0 sends none)\n"
-           "  --meters-over-tcp     send the meters inside frames on the connection instead\n"
-           "                        of UDP datagrams\n"
+           "  --meters-over-tcp[=ADDR,...]\n"
+           "                        send the meters inside frames on the connection instead\n"
+           "                        of UDP datagrams, to every client or to the clients at\n"
+           "                        these addresses; a client whose host reports its meter\n"
+           "                        port closed gets them that way anyway\n"
            "  --meter-test-level DB\n"
            "                        a steady test tone instead of the programme: every level\n"
            "                        and peak reads DB dBFS (-63 to 0), every gain reduction\n"
@@ -345,4 +363,14 @@ std::string sim_help_text() {
            "\n"
            "Options take their value as the next argument or after '=' (--port=55908).\n"
            "Stop the simulator with Ctrl+C (SIGINT) or SIGTERM.\n";
+}
+
+bool tsSimOptions::meters_over_tcp_for(uint32_t client_addr) const {
+    if (meters_over_tcp)
+        return true;
+    for (uint32_t a : meters_over_tcp_clients) {
+        if (a == client_addr)
+            return true;
+    }
+    return false;
 }

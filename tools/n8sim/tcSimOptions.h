@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct tsSimOptions {
     // ---- service ----
@@ -15,10 +16,15 @@ struct tsSimOptions {
     std::string access_password; // refuse access until the request carries its CRC-32
 
     // ---- meters ----
-    uint16_t meter_port = 60001;  // UDP port on the client's host
-    int meter_rate = 20;          // meter messages per second per client; 0 sends none
-    bool meters_over_tcp = false; // wrap meters in frames on the connection instead of UDP
-    uint32_t seed = 0x4E38;       // programme generator seed; equal seeds give equal streams
+    uint16_t meter_port = 60001; // UDP port on the client's host
+    int meter_rate = 20;         // meter messages per second per client; 0 sends none
+    // Meters go as frames on the connection instead of UDP datagrams: for every client, or
+    // for the clients at these addresses (IPv4, host order). Without either, a client whose
+    // host answers that nothing listens on the meter port gets them that way too.
+    bool meters_over_tcp = false;
+    std::vector<uint32_t> meters_over_tcp_clients;
+    bool meters_over_tcp_for(uint32_t client_addr) const;
+    uint32_t seed = 0x4E38; // programme generator seed; equal seeds give equal streams
     // A steady test tone instead of the programme: every level and peak bar reads this many
     // dBFS, every gain-reduction byte the same number of dB, the temperature 40.0 C.
     bool meter_test = false;

@@ -178,6 +178,7 @@ void tcSimProcessor::client_connected(int client, uint32_t peer_addr, uint32_t n
     s.id = client;
     s.addr = peer_addr;
     s.next_ping = now_ms + uint32_t(m_opt.ping_ms);
+    s.tcp_meters = m_opt.meters_over_tcp_for(peer_addr);
 }
 
 void tcSimProcessor::client_gone(int client) {
@@ -200,6 +201,7 @@ void tcSimProcessor::frame_received(int client, const tsGenericMsg& msg, uint32_
     tsSession& s = it->second;
     const uint16_t id = msg.msg_id();
     const char* name = msg_name(id);
+    m_received[id]++;
     if (id != MSG_METERS_ACK)
         trace("client %d: RX %04X %s (%d bytes)", client, id, name ? name : "unknown",
               msg.length());
@@ -277,11 +279,9 @@ void tcSimProcessor::frame_received(int client, const tsGenericMsg& msg, uint32_
         on_pset_take(s, msg);
         break;
     case MSG_METERS_REQUEST:
-    case MSG_METERS_TCP_REQUEST:
-        // A new request restarts the stream with the new tag, on the path it names.
+        // A new request restarts the stream with the new tag, on the path already chosen.
         s.tag = uint8_t(parse_meters_request(msg));
         s.metering = true;
-        s.tcp_meters = id == MSG_METERS_TCP_REQUEST;
         s.ack_wait = false;
         break;
     case MSG_METERS_ACK:
@@ -1019,9 +1019,12 @@ void tcSimProcessor::send_meters(uint32_t now) {
         if (!s.metering || s.state != ST_GRANTED)
             continue;
         m_meter_msg[tcMeterRecv::OFS_TAG] = s.tag;
-        if (!m_opt.meters_over_tcp && !s.tcp_meters) {
-            m_out->send_meter_datagram(id, m_meter_msg, length);
-            continue;
+        if (!s.tcp_meters) {
+            if (m_out->send_meter_datagram(id, m_meter_msg, length))
+                continue;
+            // Its host says nothing listens on the meter port: the connection carries them.
+            s.tcp_meters = true;
+            log("client %d: its meter port is closed; meters go over the connection", id);
         }
         // Over TCP the next frame waits for the ack of the last, so a slow client is never
         // flooded; a lost ack costs one wait.
@@ -1059,6 +1062,28 @@ std::vector<tsValueEntry> tcSimProcessor::slot_entries(int slot) const {
             out.push_back(e);
     }
     return out;
+}
+
+int tcSimProcessor::frames_received(uint16_t id) const {
+    tcMutexLocker hold(m_lock);
+    const auto it = m_received.find(id);
+    return it == m_received.end() ? 0 : it->second;
+}
+
+std::vector<uint16_t> tcSimProcessor::ids_received() const {
+    tcMutexLocker hold(m_lock);
+    std::vector<uint16_t> ids;
+    for (const auto& [id, count] : m_received)
+        ids.push_back(id);
+    return ids;
+}
+
+int tcSimProcessor::meter_streams(bool over_tcp) const {
+    tcMutexLocker hold(m_lock);
+    int n = 0;
+    for (const auto& [id, s] : m_sessions)
+        n += s.metering && s.tcp_meters == over_tcp;
+    return n;
 }
 
 tsPresetSummary tcSimProcessor::current_summary() const {

@@ -37,8 +37,9 @@ public:
     public:
         virtual ~tcOutput() = default;
         virtual void send_frame(int client, const tcIddApGui::tsGenericMsg& msg, int length) = 0;
-        // One meter message for the client's host (UDP to the meter port).
-        virtual void send_meter_datagram(int client, const uint8_t* msg, int length) = 0;
+        // One meter message for the client's host (UDP to the meter port). False when the
+        // host has said that nothing listens there; true when sent or lost unseen.
+        virtual bool send_meter_datagram(int client, const uint8_t* msg, int length) = 0;
         // Closes a client's connection once what is queued for it has gone out.
         virtual void drop_client(int client) { (void)client; }
     };
@@ -66,6 +67,11 @@ public:
     // Values of a slot as the wire carries them (floats as float bits), in table order.
     std::vector<tcApMessages::tsValueEntry> slot_entries(int slot) const;
     tsPresetSummary current_summary() const;
+    // Frames received with this id, over all connections; the ids received so far, ascending.
+    int frames_received(uint16_t id) const;
+    std::vector<uint16_t> ids_received() const;
+    // Clients being sent meters as frames on their connection (true) or as datagrams.
+    int meter_streams(bool over_tcp) const;
     // A live preset value or global as a value entry (float bits, integer or bool byte).
     tcApMessages::tsValueEntry live_entry(uint16_t id) const;
     tcApMessages::tsValueEntry global_entry(uint16_t id) const;
@@ -98,7 +104,7 @@ private:
         uint32_t next_ping = 0;
         // Meters.
         bool metering = false;
-        bool tcp_meters = false; // asked for meters frames on the connection
+        bool tcp_meters = false; // meters go as frames on the connection, not as datagrams
         uint8_t tag = 0;
         bool ack_wait = false;
         uint32_t meters_sent_at = 0;
@@ -187,6 +193,7 @@ private:
     mutable tcMutex m_lock; // guards everything below
     uint32_t m_now = 0;
     std::map<int, tsSession> m_sessions;
+    std::map<uint16_t, int> m_received; // frames received per id
     SETTINGS m_live;
     GLOBALS m_globals;
     tcSettings m_scratch; // converts slot values to and from wire values

@@ -294,6 +294,8 @@ void tcSimServer::close_client(int id, const char* why) {
     if (!m_opt.silent)
         m_processor.client_gone(id);
     ::close(c->fd);
+    if (c->meter_fd >= 0)
+        ::close(c->meter_fd);
     log("client %d closed: %s", id, why);
 }
 
@@ -332,18 +334,36 @@ void tcSimServer::drop_client(int client) {
         it->second->closing = true;
 }
 
-void tcSimServer::send_meter_datagram(int client, const uint8_t* msg, int length) {
+bool tcSimServer::send_meter_datagram(int client, const uint8_t* msg, int length) {
     const auto it = m_clients.find(client);
     if (it == m_clients.end())
-        return;
-    const tsClient& c = *it->second;
+        return true;
+    tsClient& c = *it->second;
     if (c.stalled || c.closing || c.dead)
-        return;
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(c.addr);
-    to.sin_port = htons(m_opt.meter_port);
-    // A full socket buffer or an unreachable port loses this message; the next one follows.
-    (void)::sendto(m_udp, msg, size_t(length), MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&to),
-                   sizeof to);
+        return true;
+    if (c.meter_fd < 0) {
+        // From the listening address, like the shared meter socket.
+        sockaddr_in from{};
+        socklen_t len = sizeof from;
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(c.addr);
+        to.sin_port = htons(m_opt.meter_port);
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0)
+            return true;
+        bool ok = ::getsockname(m_udp, reinterpret_cast<sockaddr*>(&from), &len) == 0;
+        from.sin_port = 0;
+        ok = ok && ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
+             ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
+        if (!ok) {
+            ::close(fd);
+            return true;
+        }
+        c.meter_fd = fd;
+    }
+    // A full socket buffer loses this message; the next one follows.
+    if (::send(c.meter_fd, msg, size_t(length), MSG_DONTWAIT) < 0 && errno == ECONNREFUSED)
+        return false;
+    return true;
 }

@@ -65,6 +65,9 @@ private:
         std::vector<uint8_t> out;
         size_t out_pos = 0;
         int frames_sent = 0;
+        // Meter datagrams go through a socket connected to the client's meter port, so that
+        // the host's "port unreachable" comes back as an error of the next send.
+        int meter_fd = -1;
         bool stalled = false; // a fault cut a frame; nothing more is sent
         bool closing = false; // close once the queued output is written
         bool dead = false;    // close now, for the reason below
@@ -85,7 +88,7 @@ private:
 
     // tcOutput (service thread, processor lock held): queue only, never close here.
     void send_frame(int client, const tcIddApGui::tsGenericMsg& msg, int length) override;
-    void send_meter_datagram(int client, const uint8_t* msg, int length) override;
+    bool send_meter_datagram(int client, const uint8_t* msg, int length) override;
     void drop_client(int client) override;
 
     void loop();
