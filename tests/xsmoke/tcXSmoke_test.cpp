@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -170,33 +171,34 @@ protected:
                QPoint(int(c.x() * m_scale_x + 0.5), int(c.y() * m_scale_y + 0.5));
     }
 
-    // A window other than the main one: the dialog the app opened. Given the keyboard.
-    bool wait_dialog(tcXInput::tsWindow* dialog) {
-        const bool shown = n8test::wait_until(
+    // The windows shown now; an action's dialog is the one that was not among them.
+    std::set<unsigned long> shown() const {
+        std::set<unsigned long> ids;
+        for (const tcXInput::tsWindow& w : m_x.windows())
+            ids.insert(w.id);
+        return ids;
+    }
+    // The topmost window that was not shown before: the dialog the app opened. Given the
+    // keyboard.
+    bool wait_dialog(const std::set<unsigned long>& before, tcXInput::tsWindow* dialog) {
+        const bool found = n8test::wait_until(
             [&] {
-                for (const tcXInput::tsWindow& w : m_x.windows()) {
-                    if (w.id != m_main.id) {
-                        *dialog = w;
+                const std::vector<tcXInput::tsWindow> now = m_x.windows();
+                for (auto it = now.rbegin(); it != now.rend(); ++it) {
+                    if (!before.count(it->id)) {
+                        *dialog = *it;
                         return true;
                     }
                 }
                 return false;
             },
             STEP_MS);
-        if (shown)
+        if (found)
             m_x.focus(dialog->id);
-        return shown;
+        return found;
     }
-    bool wait_no_dialog() {
-        return n8test::wait_until(
-            [&] {
-                for (const tcXInput::tsWindow& w : m_x.windows()) {
-                    if (w.id != m_main.id)
-                        return false;
-                }
-                return true;
-            },
-            STEP_MS);
+    bool wait_gone(const tcXInput::tsWindow& dialog) {
+        return n8test::wait_until([&] { return !shown().count(dialog.id); }, STEP_MS);
     }
 
     // The windows on the display, for failure messages.
@@ -242,13 +244,14 @@ protected:
 TEST_F(XSmokeTest, TypedValueOnAKnob) {
     start_app({{-1, -1, "FLOW_AGC_BTN"}, {4, -1, "AGC_DRIVE_KNOB"}});
     m_x.click(at("FLOW_AGC_BTN"));
+    const std::set<unsigned long> before = shown();
     m_x.double_click(at("AGC_DRIVE_KNOB"));
     tcXInput::tsWindow keypad;
-    ASSERT_TRUE(wait_dialog(&keypad)) << "no keypad:" << windows();
+    ASSERT_TRUE(wait_dialog(before, &keypad)) << "no keypad:" << windows();
     m_x.key("a", true);
     m_x.type("3.5");
     m_x.key("Return");
-    EXPECT_TRUE(wait_no_dialog()) << windows();
+    EXPECT_TRUE(wait_gone(keypad)) << windows();
     EXPECT_TRUE(wait_ctl("0x340E", "+ 3.5 dB")) << ctl_get("0x340E").toStdString();
 }
 
@@ -260,21 +263,22 @@ TEST_F(XSmokeTest, WheelOverTheTestToneAsksFirst) {
     m_x.click(at("MPX_DLY_TEST_BTN"));
 
     // Escape answers No: the tone stays off.
+    const std::set<unsigned long> before = shown();
     m_x.wheel(at("MPX_TEST_ENABLE_KNOB"), 1);
     tcXInput::tsWindow question;
-    ASSERT_TRUE(wait_dialog(&question)) << "no question:" << windows();
+    ASSERT_TRUE(wait_dialog(before, &question)) << "no question:" << windows();
     m_x.key("Escape");
-    ASSERT_TRUE(wait_no_dialog()) << windows();
+    ASSERT_TRUE(wait_gone(question)) << windows();
     EXPECT_TRUE(wait_ctl("0x0204", "0", true));
 
     // "Yes", where the same question laid out here has it: the tone goes on air.
     m_x.wheel(at("MPX_TEST_ENABLE_KNOB"), 1);
-    ASSERT_TRUE(wait_dialog(&question)) << "no question:" << windows();
+    ASSERT_TRUE(wait_dialog(before, &question)) << "no question:" << windows();
     tcTouchyQuestion same(nullptr, tcOnAirGuard::TITLE,
                           tcOnAirGuard::question(tcOnAirGuard::GLOBAL_TEST_TONE, 0, 1));
     ASSERT_EQ(same.size(), question.rect.size()) << "the question is laid out differently";
     m_x.click(question.rect.topLeft() + same.button("Yes")->geometry().center());
-    ASSERT_TRUE(wait_no_dialog()) << windows();
+    ASSERT_TRUE(wait_gone(question)) << windows();
     EXPECT_TRUE(wait_ctl("0x0204", "1", true)) << ctl_get("0x0204", true).toStdString();
 }
 
