@@ -19,6 +19,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format
     fonts-lato fontconfig
+    xvfb libxtst-dev
     dpkg-dev lintian desktop-file-utils appstream
 )
 

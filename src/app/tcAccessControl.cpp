@@ -142,21 +142,22 @@ bool tcAccessControl::check(QWidget* parent, int cls, int mode) {
                                       : "Access Password";
     quint32 crc = 0;
     bool unlocked = false;
-    if (touchy_password(parent, QString::fromLatin1(title), crc)) {
-        // Only a class that has a password can be unlocked by typing it: an empty entry (CRC
-        // 0) never "matches" a class without one.
-        if ((cls == PROC || cls == 3) && locked(PROC) && crc == stored(PROC)) {
-            touchy_information(parent, DEVICE_ACCESS,
-                               "The processing screens and dialog boxes are now accessible.");
-            unlock(PROC);
-            unlocked = true;
-        }
-        if ((cls == OUTP || cls == 3) && locked(OUTP) && crc == stored(OUTP)) {
-            touchy_information(parent, DEVICE_ACCESS,
-                               "The output screens and dialog boxes are now accessible.");
-            unlock(OUTP);
-            unlocked = true;
-        }
+    // A cancelled prompt is the user's own choice: no "Incorrect Password" for it.
+    if (!touchy_password(parent, QString::fromLatin1(title), crc))
+        return false;
+    // Only a class that has a password can be unlocked by typing it: an empty entry (CRC
+    // 0) never "matches" a class without one.
+    if ((cls == PROC || cls == 3) && locked(PROC) && crc == stored(PROC)) {
+        touchy_information(parent, DEVICE_ACCESS,
+                           "The processing screens and dialog boxes are now accessible.");
+        unlock(PROC);
+        unlocked = true;
+    }
+    if ((cls == OUTP || cls == 3) && locked(OUTP) && crc == stored(OUTP)) {
+        touchy_information(parent, DEVICE_ACCESS,
+                           "The output screens and dialog boxes are now accessible.");
+        unlock(OUTP);
+        unlocked = true;
     }
     crc = 0;
     if (!unlocked) {

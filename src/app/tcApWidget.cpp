@@ -689,6 +689,14 @@ void tcApWidget::create_iface() {
         i->set_values_reported_handler([undo](const std::vector<uint16_t>& ids, bool global) {
             undo->values_reported(ids, global);
         });
+        // The network data carries the MAC: another box at the same address ends the history.
+        connect(
+            i, &tcApIface::sig_netinfo_changed, undo,
+            [undo] {
+                if (tcAppGlobal* gg = app_global())
+                    undo->processor_mac(mac_text(gg->coproc_mac().data()));
+            },
+            Qt::QueuedConnection);
     }
     const auto q = Qt::QueuedConnection;
     connect(i, &tcApIface::sig_connect_accepted, this, &tcApWidget::sig_connect_accepted, q);
@@ -1114,9 +1122,13 @@ void tcApWidget::choose_device(const QString& name) {
     tcAppGlobal* g = app_global();
     if (!g || !m_devices)
         return;
+    const bool other = name != g->options().device_name;
     tsDevice* rec = m_devices->select(name);
     if (!rec)
         return;
+    // Steps made on one processor must never be redone on another.
+    if (other && m_undo)
+        m_undo->device_changed();
     const bool was_up = m_iface != nullptr;
     if (was_up) {
         delete_iface();

@@ -1,5 +1,6 @@
 #include "tcEditUndo.h"
 
+#include "tcOnAirGuard.h"
 #include "tcTick.h"
 
 #include <QAction>
@@ -9,7 +10,8 @@
 #include <QWidget>
 
 tcEditUndo::tcEditUndo(tcGSVmapBase& inner, QWidget* window)
-    : QObject(window), m_inner(inner), m_door(inner, m_history), m_clock(&tc_tick_ms) {
+    : QObject(window), m_inner(inner), m_window(window), m_door(inner, m_history),
+      m_clock(&tc_tick_ms) {
     m_door.set_clock([this] { return m_clock(); });
     // One user action is everything written before control returns to the event loop: a
     // knob step, or a tweeker position with all the parameters it moves.
@@ -80,10 +82,23 @@ void tcEditUndo::close_step() {
     emit sig_changed();
 }
 
+bool tcEditUndo::may_apply(const tcEditHistory::tsStep& top, bool undo) {
+    // The link first (an empty step writes nothing), so that a refused step asks nothing.
+    if (!m_door.apply(tcEditHistory::tsStep(), undo))
+        return false;
+    for (const tcEditHistory::tsEdit& e : top.edits) {
+        const uint32_t from =
+            e.global ? m_inner.global_current(e.id) : m_inner.preset_current(e.id);
+        if (!tcOnAirGuard::confirm(m_window, e.id, from, undo ? e.before : e.after))
+            return false;
+    }
+    return true;
+}
+
 bool tcEditUndo::slot_undo() {
     close_step();
     // Asked first, so that a refused undo leaves the history as it was.
-    if (!m_history.can_undo() || !m_door.apply(tcEditHistory::tsStep(), true))
+    if (!m_history.can_undo() || !may_apply(m_history.undo_steps().back(), true))
         return false;
     tcEditHistory::tsStep step;
     m_history.take_undo(&step);
@@ -95,7 +110,7 @@ bool tcEditUndo::slot_undo() {
 
 bool tcEditUndo::slot_redo() {
     close_step();
-    if (!m_history.can_redo() || !m_door.apply(tcEditHistory::tsStep(), false))
+    if (!m_history.can_redo() || !may_apply(m_history.redo_steps().back(), false))
         return false;
     tcEditHistory::tsStep step;
     m_history.take_redo(&step);
@@ -103,6 +118,20 @@ bool tcEditUndo::slot_redo() {
     update_actions();
     emit sig_changed();
     return true;
+}
+
+void tcEditUndo::device_changed() {
+    m_mac.clear();
+    slot_clear();
+}
+
+void tcEditUndo::processor_mac(const QString& mac) {
+    if (mac.isEmpty() || mac == QLatin1String("00:00:00:00:00:00") || mac == m_mac)
+        return;
+    const bool other = !m_mac.isEmpty();
+    m_mac = mac;
+    if (other)
+        slot_clear();
 }
 
 void tcEditUndo::slot_clear() {

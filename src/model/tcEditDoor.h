@@ -1,8 +1,9 @@
 #pragma once
-// The value door the screens write through: passes every read to the real door and lets a
-// write through only while the guard allows edits (the processor fully on line), so that no
-// edit is ever queued for a processor that cannot take it. Each write that gets through is
-// recorded in the edit history with the value before and after.
+// The value door the screens write through: passes every read to the real door (every read
+// of the base is pure, so one left out does not compile) and lets a write through only while
+// the guard allows edits (the processor fully on line), so that no edit is ever queued for a
+// processor that cannot take it. Each write that gets through is recorded in the edit
+// history with the value before and after.
 //
 // Thread contract: GUI thread, as the door it wraps.
 
@@ -67,6 +68,7 @@ public:
     tcGString global_value_text(uint16_t id, uint32_t value) const override {
         return m_inner.global_value_text(id, value);
     }
+
     int tweeker_page() const override { return m_inner.tweeker_page(); }
 
 private:

@@ -64,6 +64,7 @@ public:
     size_t undo_count() const { return m_undo.size(); }
     size_t redo_count() const { return m_redo.size(); }
     const std::deque<tsStep>& undo_steps() const { return m_undo; }
+    const std::deque<tsStep>& redo_steps() const { return m_redo; }
 
 private:
     tsStep m_open;

@@ -18,6 +18,7 @@ public:
 
     bool is_preset(uint16_t id) const override;
     bool is_global(uint16_t id) const override;
+    uint16_t id_by_name(const char* /*name*/) const override { return NO_ID; }
 
     int preset_type(uint16_t id) const override;
     const char* preset_name(uint16_t id) const override;
@@ -47,6 +48,8 @@ public:
     uint32_t global_current(uint16_t id) const override;
     uint32_t global_max(uint16_t id) const override;
     int set_global_current(uint16_t id, uint32_t value) override;
+
+    int tweeker_page() const override { return 0; }
 
 private:
     SETTINGS* live() const;

@@ -4,6 +4,10 @@
 // in this application. tcGSVmap is the implementation over the live records; tests and tools
 // supply their own.
 //
+// Every operation is pure, reads included: a door that wraps another (tcEditDoor) cannot be
+// built until it passes each one on, so a read added here never silently answers empty
+// through a wrapper. Keep it so: no default bodies.
+//
 // Thread contract: GUI thread (the live records take their own locks).
 
 #include "tcGString.h"
@@ -18,8 +22,8 @@ public:
 
     virtual bool is_preset(uint16_t id) const = 0; // also true for unknown ids
     virtual bool is_global(uint16_t id) const = 0;
-    // Parameters are not looked up by name through this door.
-    virtual uint16_t id_by_name(const char* /*name*/) const { return NO_ID; }
+    // Parameters are not looked up by name through the live door (it answers NO_ID).
+    virtual uint16_t id_by_name(const char* name) const = 0;
 
     // Preset parameters. Failing setters return −1 (unknown id, wrong type), else 0.
     virtual int preset_type(uint16_t id) const = 0;
@@ -52,16 +56,8 @@ public:
 
     // Display text of any value (a step for floats) as a display would show it, for reading
     // typed values back; empty where a door cannot tell.
-    virtual tcGString preset_value_text(uint16_t id, uint32_t value) const {
-        (void)id;
-        (void)value;
-        return tcGString();
-    }
-    virtual tcGString global_value_text(uint16_t id, uint32_t value) const {
-        (void)id;
-        (void)value;
-        return tcGString();
-    }
+    virtual tcGString preset_value_text(uint16_t id, uint32_t value) const = 0;
+    virtual tcGString global_value_text(uint16_t id, uint32_t value) const = 0;
 
-    virtual int tweeker_page() const { return 0; }
+    virtual int tweeker_page() const = 0; // the live door: always 0
 };

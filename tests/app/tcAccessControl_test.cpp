@@ -106,9 +106,10 @@ TEST_F(AccessTest, LockedClassesAskAndSayWhy) {
          "Device Access: The processing dialog box is not accessible.\nPlease enter the password.",
          "Processing Control Password",
          "Device Access: Incorrect Password\nThe dialog box will be shown read only."},
+        // Cancel says nothing more.
         {2, 1, nullptr, false,
          "Device Access: The output dialog box is not accessible.\nPlease enter the password.",
-         "Output Control Password", "Device Access: Incorrect Password"},
+         "Output Control Password", nullptr},
         // The other class's password does not open this one.
         {1, 1, "out", false,
          "Device Access: The processing dialog box is not accessible.\nPlease enter the password.",
@@ -123,9 +124,11 @@ TEST_F(AccessTest, LockedClassesAskAndSayWhy) {
         EXPECT_EQ(check(c.cls, c.mode, typed), c.granted) << c.cls << "/" << c.mode;
         ASSERT_EQ(m_prompts.size(), 1);
         EXPECT_EQ(m_prompts[0], c.prompt);
-        ASSERT_EQ(m_boxes.size(), 2);
+        ASSERT_EQ(m_boxes.size(), c.last_box ? 2 : 1);
         EXPECT_EQ(m_boxes.front(), c.first_box);
-        EXPECT_EQ(m_boxes.back(), c.last_box);
+        if (c.last_box) {
+            EXPECT_EQ(m_boxes.back(), c.last_box);
+        }
         EXPECT_EQ(m_access->locked(c.cls == 3 ? 1 : c.cls), !c.granted);
     }
 }

@@ -1,6 +1,7 @@
 // The simulator's command line.
 #include "tcSimOptions.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -35,6 +36,12 @@ TEST(N8SimOptions, ParsesEveryOptionInBothForms) {
              return o.nic == "10.0.0.9" && o.g2g_port == 52010 && o.netconfig_notice;
          }},
         {{"--no-gui-peers"}, [](const tsSimOptions& o) { return !o.gui_peers; }},
+        {{"--mac", "02:4e:38:53:EE:01"},
+         [](const tsSimOptions& o) {
+             const uint8_t want[6] = {0x02, 0x4E, 0x38, 0x53, 0xEE, 0x01};
+             return std::equal(want, want + 6, o.mac);
+         }},
+        {{"--mac=02-4E-38-53-00-0A"}, [](const tsSimOptions& o) { return o.mac[5] == 0x0A; }},
         {{"--rds-edits"}, [](const tsSimOptions& o) { return o.rds_edit_ms == 3000; }},
         {{"--port", "55908"}, [](const tsSimOptions& o) { return o.port == 55908; }},
         {{"--port=0"}, [](const tsSimOptions& o) { return o.port == 0; }},
@@ -116,6 +123,10 @@ TEST(N8SimOptions, RefusesWhatItCannotUse) {
         {"--burst", "refused:100001"},
         {"--burst"},
         {"--nic", "eth0"},
+        {"--mac", "02:4E:38:53:EE"},
+        {"--mac", "02:4E:38:53:EE:0G"},
+        {"--mac", "02:4E:38:53:EE:01:"},
+        {"--mac", "02:4E:38:53:EE+01"},
         {"--g2g-port", "0"},
         {"--firmware-fail-block", "0"},
         {"--no-gui-peers=1"},
@@ -137,6 +148,7 @@ TEST(N8SimOptions, HelpDocumentsEveryOption) {
     EXPECT_EQ(parse({"--port", "1", "-h"}, &o, &error), 1);
     const std::string help = sim_help_text();
     for (const char* opt : {"--port",
+                            "--mac",
                             "--bind",
                             "--access-password",
                             "--product",

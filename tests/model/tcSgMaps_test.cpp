@@ -62,6 +62,10 @@ public:
     uint32_t global_current(uint16_t) const override { return 0; }
     uint32_t global_max(uint16_t) const override { return 0; }
     int set_global_current(uint16_t, uint32_t) override { return -1; }
+    uint16_t id_by_name(const char*) const override { return NO_ID; }
+    tcGString preset_value_text(uint16_t, uint32_t) const override { return {}; }
+    tcGString global_value_text(uint16_t, uint32_t) const override { return {}; }
+    int tweeker_page() const override { return 0; }
 };
 
 class SgMapsTest : public ::testing::Test {

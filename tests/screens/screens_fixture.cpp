@@ -21,6 +21,10 @@ tcGString tcFakeMap::preset_text(uint16_t id) const {
     return find(id) ? tc_format("v%u", unsigned(find(id)->value)) : tcGString("????");
 }
 
+tcGString tcFakeMap::preset_value_text(uint16_t id, uint32_t v) const {
+    return find(id) ? tc_format("v%u", unsigned(v)) : tcGString("????");
+}
+
 int tcFakeMap::set_preset_float(uint16_t id, float v) {
     tsParam* p = find(id);
     if (!p)

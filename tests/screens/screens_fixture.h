@@ -98,6 +98,11 @@ public:
     uint32_t global_current(uint16_t id) const override { return value(id); }
     uint32_t global_max(uint16_t id) const override { return preset_max(id); }
     int set_global_current(uint16_t id, uint32_t v) override { return store(id, v); }
+    tcGString preset_value_text(uint16_t id, uint32_t v) const override;
+    tcGString global_value_text(uint16_t id, uint32_t v) const override {
+        return preset_value_text(id, v);
+    }
+    int tweeker_page() const override { return 0; }
 
 private:
     int store(uint16_t id, uint32_t v);

@@ -1,6 +1,8 @@
 #include "tcSimOptions.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +51,23 @@ const tsNumberOption k_numbers[] = {
 };
 
 } // namespace
+
+bool sim_parse_mac(const std::string& text, uint8_t mac[6]) {
+    if (text.size() != 17)
+        return false;
+    uint8_t out[6];
+    for (int i = 0; i < 6; ++i) {
+        const char* p = text.c_str() + 3 * i;
+        if (i > 0 && p[-1] != ':' && p[-1] != '-')
+            return false;
+        if (!std::isxdigit(static_cast<unsigned char>(p[0])) ||
+            !std::isxdigit(static_cast<unsigned char>(p[1])))
+            return false;
+        out[i] = uint8_t(std::strtol(std::string(p, 2).c_str(), nullptr, 16));
+    }
+    std::copy(out, out + 6, mac);
+    return true;
+}
 
 int sim_parse_options(int argc, const char* const* argv, tsSimOptions* options,
                       std::string* error) {
@@ -180,6 +199,14 @@ int sim_parse_options(int argc, const char* const* argv, tsSimOptions* options,
                 return -1;
             }
             o.nic = text;
+            continue;
+        }
+        if (arg == "--mac") {
+            std::string text;
+            if (!take_value(&text) || !sim_parse_mac(text, o.mac)) {
+                *error = "--mac needs a MAC address such as 02:4E:38:53:00:01";
+                return -1;
+            }
             continue;
         }
         if (arg == "--stall-mid-frame") {
@@ -351,6 +378,8 @@ std::string sim_help_text() {
            "                        for N ms, then come back with the image's versions\n"
            "                        (default 3000)\n"
            "  --test-tone           start with the test tone on air (global \"FM TEST \")\n"
+           "  --mac ADDR            the co-processor's MAC address (default: one made from\n"
+           "                        the port): another box behind the same address\n"
            "  --burst KIND:N        flood: send N replies of a kind where one is normal;\n"
            "                        KIND incorrect (incorrect device) or refused (access\n"
            "                        refused) answers the application's identification,\n"

@@ -61,6 +61,9 @@ struct tsSimOptions {
     int firmware_fail_block = 0; // refuse this block of every upgrade with status 3 (0: none)
     int reboot_ms = 3000;        // after an upgrade: away this long, then back with its version
     bool test_tone = false;      // start with the test tone ("FM TEST ") on air
+    // The co-processor's MAC address, six bytes; all zero: one made from the port. Another
+    // box behind the same address and port.
+    uint8_t mac[6] = {};
     // A processor that floods: the reply of one kind sent burst_count times in a row, where
     // one is normal (incorrect device or access refused for the open-interface request,
     // netinfo among the reports).
@@ -71,6 +74,9 @@ struct tsSimOptions {
     bool verbose = false; // print every frame in and out
     bool quiet = false;   // print errors only (tests)
 };
+
+// Parses "02:4E:38:53:00:01" (six hex pairs, ':' or '-' between them); false when it is not.
+bool sim_parse_mac(const std::string& text, uint8_t mac[6]);
 
 // Parses the command line. 0: run; 1: help was asked for (the caller prints it); -1: an
 // error, described in *error.

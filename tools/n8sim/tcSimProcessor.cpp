@@ -127,7 +127,10 @@ tcSimProcessor::tcSimProcessor(const tsSimOptions& options, tcOutput* output)
         m_globals.set(GLOBAL_PROC_PSWD,
                       tcCrc32::calc(m_opt.access_password.data(), m_opt.access_password.size()),
                       SRC_QUIET);
-    make_mac(m_mac, m_opt.port);
+    if (std::any_of(m_opt.mac, m_opt.mac + 6, [](uint8_t b) { return b != 0; }))
+        std::memcpy(m_mac, m_opt.mac, 6);
+    else
+        make_mac(m_mac, m_opt.port);
     m_slots = sim_factory_slots();
     // The box starts on the first factory preset.
     sim_load_values(m_live, m_slots[0].values);
