@@ -1,6 +1,7 @@
 #include "tcAnalysis.h"
 
 #include "tcAnalysisAClip.h"
+#include "tcAnalysisControls.h"
 #include "tcAnalysisEField.h"
 #include "tcAnalysisFFT.h"
 #include "tcAnalysisHDSync.h"
@@ -23,6 +24,7 @@ tcAnalysis::tcAnalysis(const tsAnalysisContext& context, QWidget* parent)
     const QDir dir(m_context.data_dir);
     m_cfg = std::make_unique<tcXmlIni>(dir.filePath("n8pro_analysis_cfg.ini"), no_disk);
     m_live = std::make_unique<tcXmlIni>(dir.filePath("n8pro_analysis.ini"), no_disk);
+    m_controls = std::make_unique<tcAnalysisControls>(*this);
     m_connected = m_context.coproc_connected && m_context.coproc_connected();
     resize(DEFAULT_W, DEFAULT_H);
     setMouseTracking(false);

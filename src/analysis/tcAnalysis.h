@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 
+class tcAnalysisControls;
 class tcAnalysisView;
 class tcXmlIni;
 
@@ -72,6 +73,8 @@ public:
     // made current (screenshots wait for a few).
     uint64_t data_since_switch() const { return m_data_since_switch; }
 
+    // The view selection and the current view's live controls as the skin binds them.
+    tcAnalysisControls& controls() const { return *m_controls; }
     tcXmlIni& cfg_store() const { return *m_cfg; }
     tcXmlIni& live_store() const { return *m_live; }
     bool coproc_connected() const { return m_connected; }
@@ -102,6 +105,7 @@ private:
     tsAnalysisContext m_context;
     std::unique_ptr<tcXmlIni> m_cfg;
     std::unique_ptr<tcXmlIni> m_live;
+    std::unique_ptr<tcAnalysisControls> m_controls;
     std::array<tcAnalysisView*, VIEW_COUNT> m_views{}; // children
     int m_current = 0;
     int m_press_x = 0;

@@ -1,5 +1,6 @@
 #include "tcAnalysisShots.h"
 
+#include "tcAPBench.h"
 #include "tcAnalysis.h"
 #include "tcAnalysisAClip.h"
 #include "tcAnalysisAClipDlg.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QPixmap>
 #include <QTimer>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -120,13 +122,29 @@ void tcAnalysisShots::tick() {
         m_since.elapsed() < MAX_WAIT_MS)
         return;
     QCoreApplication::processEvents();
-    const QPixmap pic = shot.whole_window ? m_window->grab() : m_window->grab(a->geometry());
+    const QPixmap pic = shot.whole_window ? m_window->grab() : m_window->grab(shot_rect(a));
     if (!pic.save(shot.file, "PNG")) {
         qWarning().noquote() << "Cannot write screenshot" << shot.file;
         m_ok = false;
     }
     m_started = false;
     ++m_next;
+}
+
+QRect tcAnalysisShots::shot_rect(const tcAnalysis* a) const {
+    // The view with the controls beside it (the view selector and the view's live controls).
+    QRect r = a->geometry();
+    const tcAPBench* b = m_window->ap_bench();
+    const tsSkinRegion* c = b ? b->find_region(QStringLiteral("ANALYSIS_FREE_DRAW")) : nullptr;
+    if (!c)
+        return r;
+    QRect cr = c->rect;
+    if (b->scaled()) {
+        const double sx = b->scale_x(), sy = b->scale_y();
+        cr = QRect(int(std::lround(cr.x() * sx)), int(std::lround(cr.y() * sy)),
+                   int(std::lround(cr.width() * sx)), int(std::lround(cr.height() * sy)));
+    }
+    return r.united(cr);
 }
 
 void tcAnalysisShots::apply_run_option(tcApWidget* window, const QString& value) {

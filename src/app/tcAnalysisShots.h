@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+class QRect;
 class QTimer;
 class tcAnalysis;
 class tcApWidget;
@@ -44,6 +45,8 @@ public:
 
 private:
     void tick();
+    // What a view's picture shows, in window pixels.
+    QRect shot_rect(const tcAnalysis* a) const;
     tcApWidget* m_window;
     bool m_wait;
     std::vector<tsShot> m_shots;

@@ -4,6 +4,7 @@
 #include "tcAccessControl.h"
 #include "tcActionLog.h"
 #include "tcAnalysis.h"
+#include "tcAnalysisControls.h"
 #include "tcApIfaceN8.h"
 #include "tcApLogger.h"
 #include "tcAppGlobal.h"
@@ -419,7 +420,10 @@ tsScreenContext tcApWidget::screen_context() {
         return ctx;
     // Screens write through the door that refuses edits off line and records them for undo.
     ctx.map = m_undo ? static_cast<tcGSVmapBase*>(&m_undo->door()) : g->gsv_map();
-    ctx.sg = g->sg_maps_failed() ? nullptr : g->sg_maps();
+    // A map that failed to load is left cleared: its tweekers still work, with 11 positions
+    // and numeric texts.
+    ctx.sg = g->sg_maps();
+    ctx.analysis = m_analysis ? &m_analysis->controls() : nullptr;
     ctx.control_option = [] {
         const tcAppGlobal* gg = app_global();
         return gg ? gg->options().control : HOME_SCREEN;

@@ -1,8 +1,6 @@
 #include "CPresetRenameDlg.h"
 
-#include "QSoftKeyValidator.h"
 #include "tcPresetText.h"
-#include "tcSoftKeybdWidget.h"
 #include "tcTouchy.h"
 
 QString CPresetRenameDlg::title(int mode) {
@@ -19,19 +17,9 @@ QString CPresetRenameDlg::title(int mode) {
 }
 
 bool CPresetRenameDlg::ask(QWidget* parent, int mode, QString& name) {
-    QString text = name;
-    tsTouchyEntryOptions options;
-    // Every key may be typed; the name rule below gives the reason for a refusal.
-    options.validator_mode = QSoftKeyValidator::MODE_ANY;
-    for (;;) {
-        if (!touchy_str_entry(parent, title(mode), tcSoftKeybdWidget::FMT_QWERTYEX,
-                              max_length(mode), text, options))
-            return false;
+    const auto check = [](const QString& text) {
         const QString verdict = tcPresetText::check_name(text);
-        if (verdict == tcPresetText::OKAY) {
-            name = text;
-            return true;
-        }
-        touchy_warning(parent, "Rename", "Illegal name\n" + verdict);
-    }
+        return verdict == tcPresetText::OKAY ? QString() : "Illegal name\n" + verdict;
+    };
+    return touchy_name_entry(parent, title(mode), max_length(mode), name, check, "Rename");
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The rename prompt of the preset library: a preset (mode 0, "Rename Preset"), a favorite file
 // (1, "Rename Favorite File") or a favorite folder (2, "Rename Favorite Folder", up to 100
-// characters). "Okay" applies the preset name rule; a refused name is shown ("Illegal name\n"
-// and the reason, titled "Rename") and the entry opens again with the typed text. The entry
-// itself is the application's text entry (tcTouchy), so tests answer it with a responder.
+// characters): a "Name:" field with "Okay" and "Cancel". "Okay" applies the preset name rule;
+// a refused name is shown ("Illegal name\n" and the reason, titled "Rename") and the prompt
+// stays open with the typed text. The prompt is the application's name entry (tcTouchy), so
+// tests answer it with a responder.
 //
 // Thread contract: GUI thread only.
 

@@ -1,7 +1,8 @@
 #pragma once
-// "New Folder": the name of a new favorites folder. Letters, digits, space, "#" and "_", not
-// starting or ending with a space; a refused name is shown and the entry opens again. The
-// entry is the application's text entry (tcTouchy).
+// "New Folder": the name of a new favorites folder in a "Name:" field with "Okay" and
+// "Cancel". Letters, digits, space, "#" and "_", not starting or ending with a space; a refused
+// name is shown and the prompt stays open. The prompt is the application's name entry
+// (tcTouchy).
 //
 // Thread contract: GUI thread only.
 

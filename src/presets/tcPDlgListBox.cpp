@@ -865,10 +865,6 @@ void tcPDlgFavFilesBox::do_delete() {
     const QStringList sel = selected_paths();
     if (sel.isEmpty())
         return;
-    if (protected_folder()) {
-        touchy_warning(m_dlg, "Delete presets", "You must delete the entire package at once.");
-        return;
-    }
     QString text = "Are you sure you wish to delete the presets?\n";
     for (const QString& path : sel)
         text += "    " + base_name(path) + "\n";
@@ -886,10 +882,6 @@ void tcPDlgFavFilesBox::do_delete() {
 }
 
 void tcPDlgFavFilesBox::do_rename() {
-    if (protected_folder()) {
-        touchy_warning(m_dlg, "Rename", "You can not rename presets in a protected folder.");
-        return;
-    }
     const QByteArray key = key_of(m_dlg->context());
     for (const QString& path : selected_paths()) {
         const QString old_base = base_name(path);

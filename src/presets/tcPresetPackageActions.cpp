@@ -220,9 +220,10 @@ bool tcPresetPackageActions::backup_slots(QWidget* parent, const QVector<int>& w
     // One package per install; a second install in the same minute gets its own name.
     const QString stem = backup_name(package_path, QDateTime::currentDateTime());
     QString name = stem;
-    const QString fav_backups = QDir(m_ctx.fav_dir).filePath(BACKUPS);
+    const QStringList packages = m_ctx.packages ? m_ctx.packages() : QStringList();
     for (int n = 2; QFileInfo::exists(QDir(backups).filePath(name + tcPresetPackage::EXTENSION)) ||
-                    QFileInfo::exists(QDir(fav_backups).filePath(name));
+                    QFileInfo::exists(QDir(m_ctx.fav_dir).filePath(shown_backup(name))) ||
+                    packages.contains(shown_backup(name));
          ++n)
         name = QString("%1 (%2)").arg(stem).arg(n);
     const QString pkg = QDir(backups).filePath(name + tcPresetPackage::EXTENSION);
@@ -236,13 +237,16 @@ bool tcPresetPackageActions::backup_slots(QWidget* parent, const QVector<int>& w
     QString why;
     if (!tcPresetBackup::write(pkg, *m_ctx.host, valid, grab, key_of(m_ctx), &why, nullptr, step))
         return fail(why);
-    // The library shows the backups as one package folder, so restoring one is a drag.
-    if (!QDir().mkpath(fav_backups) ||
-        tcPresetPackage::unpack(pkg, fav_backups, name, &why) != tcPresetPackage::PKG_OK)
+    // The library shows each backup as a package folder of its own, so restoring one is a
+    // drag. Its own folder, not one shared by all: a folder the user made and named alike
+    // must stay the user's, unprotected.
+    const QString shown = shown_backup(name);
+    if (!QDir().mkpath(m_ctx.fav_dir) ||
+        tcPresetPackage::unpack(pkg, m_ctx.fav_dir, shown, &why) != tcPresetPackage::PKG_OK)
         return fail(why);
     if (m_ctx.set_packages) {
         const QStringList now = m_ctx.packages ? m_ctx.packages() : QStringList();
-        const QStringList next = tcPresetPackage::with_package(now, BACKUPS);
+        const QStringList next = tcPresetPackage::with_package(now, shown);
         if (next != now)
             m_ctx.set_packages(next);
     }
@@ -304,13 +308,8 @@ bool tcPresetPackageActions::install_factory(QWidget* parent, const QString& pat
         progress->setValue(100 * k / (c + 1));
         progress->setLabelText(e.name);
         tcApIface* iface = m_ctx.link();
-        // A locked slot refuses a store: the install replaces it, so it unlocks it first.
-        if (iface && m_ctx.host->preset_summary(e.slot).valid &&
-            m_ctx.host->preset_summary(e.slot).lock != tsPresetSummary::UNLOCKED) {
-            iface->send_pset_lock(uint8_t(e.slot), tsPresetSummary::UNLOCKED);
-            m_ctx.host->update_preset_summary(
-                e.slot, [](tsPresetSummary& s) { s.lock = tsPresetSummary::UNLOCKED; });
-        }
+        // Stored over whatever the slot holds, locked or not, then factory locked: a slot is
+        // never left unlocked on the way.
         if (!iface || m_ctx.transfer->pusher().push_preset(iface, nullptr, uint8_t(e.slot),
                                                            *e.record, e.summary) != XFER_OK) {
             progress->close();

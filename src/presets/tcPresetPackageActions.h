@@ -22,9 +22,11 @@ class tcPresetPackageActions {
 public:
     static constexpr const char* PROGRESS_NAME = "pkg";
     static constexpr const char* AUTOLOAD = "autoload";
-    // The folder under the presets folder that keeps backup packages, and the package folder
-    // of the favorites that shows them.
+    // The folder under the presets folder that keeps backup packages.
     static constexpr const char* BACKUPS = "Backups";
+    // The package folder of the favorites that shows the backup of that name:
+    // "Backup 2026-12-15 0815 before Station".
+    static QString shown_backup(const QString& backup_name) { return "Backup " + backup_name; }
 
     enum teBuildFactory {
         FACTORY_OK = 0,

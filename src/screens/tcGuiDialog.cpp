@@ -42,14 +42,14 @@ protected:
         p.translate(-d.rect.topLeft());
         m_dialog.paint_dialog(p, d.rect);
     }
+    // Rounded as the bench widget rounds, so a point maps to the same object in both.
     QPoint to_bench(const QPoint& pt) const {
-        const tcBench& b = m_dialog.bench();
-        const QPoint origin = m_dialog.dialog().rect.topLeft();
-        return origin + QPoint(int(pt.x() / b.scale_x()), int(pt.y() / b.scale_y()));
+        return m_dialog.dialog().rect.topLeft() + m_dialog.bench().to_bench(pt);
     }
     void mousePressEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton)
             return;
+        m_left_down = true;
         const QPoint bp = to_bench(e->pos());
         m_dialog.bench().pointer_press(bp.x(), bp.y(),
                                        tcGQGuiWidget::modifier_flags(e->modifiers()));
@@ -62,6 +62,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton)
             return;
+        m_left_down = false;
         const QPoint bp = to_bench(e->pos());
         m_dialog.bench().pointer_release(bp.x(), bp.y());
     }
@@ -69,8 +70,9 @@ protected:
         const QPoint bp = to_bench(e->pos());
         m_dialog.bench().pointer_double_click(bp.x(), bp.y());
     }
+    // As on the main bench: one step per event whatever its angle, none while dragging.
     void wheelEvent(QWheelEvent* e) override {
-        const int steps = e->angleDelta().y() / 120;
+        const int steps = tcGQGuiWidget::wheel_step(e, m_left_down);
         if (steps)
             m_dialog.bench().pointer_wheel(steps, tcGQGuiWidget::modifier_flags(e->modifiers()));
     }
@@ -84,6 +86,7 @@ protected:
 
 private:
     tcGuiDialog& m_dialog;
+    bool m_left_down = false;
 };
 
 tcGuiDialog::tcGuiDialog(tcAP3Bench& bench, const tsSkinDialog& dialog, const tsScreenContext& ctx)

@@ -1,6 +1,7 @@
 #include "tcScreenFactory.h"
 
 #include "tcControlGroupAGC.h"
+#include "tcControlGroupAnalysis.h"
 #include "tcControlGroupFMClip.h"
 #include "tcControlGroupHDLim.h"
 #include "tcControlGroupHome.h"
@@ -37,7 +38,7 @@ std::vector<tcGUIBenchObject*> create_screens(tcAP3Bench& bench, const tsScreenC
     };
 
     // Creation order is also drawing order: main, home, the processing screens, system,
-    // security, meters, scheduler, RDS, log.
+    // security, meters, the analysis controls, scheduler, RDS, log.
     auto* main = new tcControlGroupMain(bench, ctx);
     add(main, 0);
     switcher->set_main(main);
@@ -56,6 +57,8 @@ std::vector<tcGUIBenchObject*> create_screens(tcAP3Bench& bench, const tsScreenC
     switcher->add(tcControlGroupSystem::SCREEN_NUMBER, security);
     auto* meters = new tcControlGroupMeters(bench, ctx);
     add(meters, 0);
+    auto* analysis = new tcControlGroupAnalysis(bench, ctx);
+    add(analysis, 0);
     add(new tcGuiScreenSCHED(bench, ctx), tcGuiScreenSCHED::SCREEN_NUMBER);
     // A skin with the RDS log list gets the form of the RDS screen that shows the log.
     const bool rds_log = !bench.find_objects(QStringLiteral("RDS_LOG_LIST")).empty();
@@ -67,6 +70,7 @@ std::vector<tcGUIBenchObject*> create_screens(tcAP3Bench& bench, const tsScreenC
 
     main->show(true);
     meters->show(true);
+    analysis->show(true);
     bench.show_screen(ctx.start_screen());
     return out;
 }

@@ -27,6 +27,9 @@ enum teSecurityAction { SECURITY_LOCK = 1, SECURITY_CHANGE = 2, SECURITY_CLEAR =
 struct tsScreenContext {
     // The value door for every parameter (not owned; outlives the screens).
     tcGSVmapBase* map = nullptr;
+    // The analysis window's door: its view selection and the live controls of the view shown
+    // (not owned; null: the analysis controls do nothing).
+    tcGSVmapBase* analysis = nullptr;
     // The tweeker definitions (not owned); null leaves every tweeker uninitialised.
     const tcSgMaps* sg = nullptr;
     // Granted or not for an access class (teAccessClass) in a mode (teAccessMode).

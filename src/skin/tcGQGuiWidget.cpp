@@ -175,13 +175,19 @@ void tcGQGuiWidget::mouseDoubleClickEvent(QMouseEvent* e) {
     m_bench->pointer_double_click(b.x(), b.y());
 }
 
-void tcGQGuiWidget::wheelEvent(QWheelEvent* e) {
-    if (!m_bench || m_left_down || (e->buttons() & Qt::LeftButton))
-        return;
+int tcGQGuiWidget::wheel_step(const QWheelEvent* e, bool left_down) {
+    if (left_down || (e->buttons() & Qt::LeftButton))
+        return 0;
     const int dy = e->angleDelta().y() != 0 ? e->angleDelta().y() : e->angleDelta().x();
-    if (dy == 0)
+    return dy > 0 ? 1 : dy < 0 ? -1 : 0;
+}
+
+void tcGQGuiWidget::wheelEvent(QWheelEvent* e) {
+    if (!m_bench)
         return;
-    m_bench->pointer_wheel(dy > 0 ? 1 : -1, modifier_flags(e->modifiers()));
+    const int step = wheel_step(e, m_left_down);
+    if (step)
+        m_bench->pointer_wheel(step, modifier_flags(e->modifiers()));
 }
 
 void tcGQGuiWidget::keyPressEvent(QKeyEvent* e) {

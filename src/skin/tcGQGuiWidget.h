@@ -32,6 +32,9 @@ public:
     // Qt key to bench key code, −1 for keys left to Qt.
     static int bench_key(int qt_key);
     static int modifier_flags(Qt::KeyboardModifiers mods);
+    // The bench step of a wheel event: +1 or −1 whatever its angle, 0 while the left button
+    // is held (left_down: a press this widget saw and whose release it has not).
+    static int wheel_step(const QWheelEvent* e, bool left_down);
 
 signals:
     void sig_swipe_left();

@@ -4,6 +4,7 @@
 #include "tcPswdEntryDlg.h"
 #include "tcSoftKeybdWidget.h"
 #include "tcTouchyDlg.h"
+#include "tcTouchyNameEntry.h"
 #include "tcTouchyStrEntry.h"
 
 #include "tcLogRate.h"
@@ -323,6 +324,41 @@ bool touchy_str_entry(QWidget* parent, const QString& title, int format_id, int 
     } else {
         run_modal(dlg, title);
     }
+    if (dlg.result() != QDialog::Accepted)
+        return false;
+    text = dlg.text();
+    return true;
+}
+
+bool touchy_name_entry(QWidget* parent, const QString& title, int max_len, QString& text,
+                       const std::function<QString(const QString&)>& check,
+                       const QString& refusal_title) {
+    tcTouchyNameEntry dlg(parent, title, max_len, check,
+                          refusal_title.isEmpty() ? title : refusal_title);
+    dlg.set_text(text);
+    tcTouchy::tsRequest req;
+    req.kind = TOUCHY_STR_ENTRY;
+    req.title = title;
+    req.text = dlg.text();
+    req.max_len = dlg.max_length();
+    req.dialog = &dlg;
+    tcTouchy::tsAnswer answer;
+    // A script that keeps giving refused names must not spin for ever.
+    constexpr int MAX_ROUNDS = 20;
+    bool answered = false;
+    for (int round = 0; ask_responder(req, &answer); ++round) {
+        answered = true;
+        if (!answer.accepted || round == MAX_ROUNDS) {
+            dlg.reject();
+            break;
+        }
+        dlg.set_text(answer.value);
+        if (dlg.try_accept())
+            break;
+        req.text = dlg.text();
+    }
+    if (!answered)
+        run_modal(dlg, title);
     if (dlg.result() != QDialog::Accepted)
         return false;
     text = dlg.text();

@@ -81,6 +81,14 @@ QString touchy_question(QWidget* parent, const QString& title, const QString& te
 // max_len 0 takes the format's own maximum.
 bool touchy_str_entry(QWidget* parent, const QString& title, int format_id, int max_len,
                       QString& text, const tsTouchyEntryOptions& options = tsTouchyEntryOptions());
+// A name prompt ("Name:", "Okay", "Cancel") of at most max_len characters. check gives the
+// reason a name is refused (empty when it may be used); a refused name is shown in a box
+// titled refusal_title and the prompt stays open. text is the preset name in and the accepted
+// name out (unchanged when cancelled). A responder sees it as a text entry (format 0) and is
+// asked again after a refused answer.
+bool touchy_name_entry(QWidget* parent, const QString& title, int max_len, QString& text,
+                       const std::function<QString(const QString&)>& check = nullptr,
+                       const QString& refusal_title = QString());
 // Password entry: on acceptance crc is the CRC-32 of the entered text (UTF-8); the text
 // itself is masked on screen and kept nowhere.
 bool touchy_password(QWidget* parent, const QString& title, quint32& crc);

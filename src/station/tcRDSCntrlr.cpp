@@ -221,6 +221,26 @@ void tcRDSCntrlr::send_udp(int unit, tcMsgRDSUDPSetting& msg) {
         m_iface->send_rds_udp_setting(uint16_t(unit), msg);
 }
 
+void tcRDSCntrlr::send_whole_dataset(int dsn) {
+    const tsRDSDataSet ds = dataset(dsn);
+    tcMsgRDSDataSetSetting msg;
+    msg.PI.set(ds.PI);
+    msg.PTY.set(ds.PTY);
+    msg.DPTY.set(ds.DPTY);
+    msg.TADV.set(ds.TADV);
+    msg.TPRG.set(ds.TPRG);
+    msg.MUSP.set(ds.MUSP);
+    msg.STMN.set(ds.STMN);
+    msg.COMP.set(ds.COMP);
+    msg.PS.set(utf8(ds.PS));
+    msg.DPSR.set(uint32_t(ds.DPSR));
+    msg.DPS.set(utf8(ds.DPS));
+    msg.RT.set(utf8(ds.RT));
+    msg.TRT.set(utf8(ds.TRT));
+    msg.AF.set(utf8(ds.AF));
+    send_dataset(dsn, msg);
+}
+
 void tcRDSCntrlr::basic_changed(bool from_peer) {
     if (from_peer)
         emit sig_RDS_setting_changed();
@@ -495,6 +515,9 @@ void tcRDSCntrlr::copy_dataset(int target, int source) {
         // Kept in the file like every other change, so a pasted data set survives a restart.
         m_settings->set_dirty();
     }
+    // The panels must hold what this application holds, or taking the set to air would put
+    // different data on air depending on who sends it.
+    send_whole_dataset(target);
     emit sig_RDS_dataset_changed(target);
 }
 
@@ -534,6 +557,7 @@ int tcRDSCntrlr::load_dataset_file(int dsn, const QString& path) {
         // Kept in the file like every other change, so a loaded data set survives a restart.
         m_settings->set_dirty();
     }
+    send_whole_dataset(dsn);
     emit sig_RDS_dataset_changed(dsn);
     return 0;
 }

@@ -127,6 +127,8 @@ private:
     void send_basic(iddGuiGui::tcMsgRDSSetting& msg);
     void send_dataset(int dsn, iddGuiGui::tcMsgRDSDataSetSetting& msg);
     void send_udp(int unit, iddGuiGui::tcMsgRDSUDPSetting& msg);
+    // Every field of data set dsn in one message, as a local edit of each would send it.
+    void send_whole_dataset(int dsn);
     void basic_changed(bool from_peer);
     void dataset_changed(bool from_peer, int dsn);
     template <class F>

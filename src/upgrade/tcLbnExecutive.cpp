@@ -46,6 +46,10 @@ void tcLbnExecutive::set_step_progress(int percent) {
 void tcLbnExecutive::abort() {
     if (!m_running)
         return;
+    if (!m_validating) {
+        print(1, QStringLiteral("Cancel: the upgrade steps have started and run to the end"));
+        return;
+    }
     print(2, QStringLiteral("Aborting..."));
     m_abort.store(true);
 }
@@ -56,7 +60,6 @@ int tcLbnExecutive::start(const tsLbnSettings& settings) {
     m_running = true;
     m_failed = false;
     m_abort.store(false);
-    m_abort_reported = false;
     m_settings = settings;
     m_msg_timer.stop();
     m_delay_timer.stop();
@@ -111,7 +114,9 @@ int tcLbnExecutive::start(const tsLbnSettings& settings) {
 
     // 3. Validate.
     print(1, QStringLiteral("Validating  %1").arg(settings.file));
+    m_validating = true;
     const tsLbnValidation v = tcLbnScript::validate(m_file, settings.header, &m_abort, progress);
+    m_validating = false;
     if (v.result == tsLbnValidation::ABORTED) {
         print(2, QStringLiteral("Upgrade Aborted"));
         end_run_early();
@@ -157,17 +162,6 @@ void tcLbnExecutive::begin_step() {
     if (m_index >= m_steps.size()) {
         complete();
         return;
-    }
-    // An abort skips what is left, but the link is still closed properly.
-    if (m_abort.load() && m_steps[m_index].kind != LBN_STEP_DISCONNECT) {
-        if (!m_abort_reported) {
-            m_abort_reported = true;
-            print(2, QStringLiteral("Upgrade Aborted"));
-            m_failed = true;
-            emit sig_error_occurred();
-        }
-        while (m_index < m_steps.size() - 1 && m_steps[m_index].kind != LBN_STEP_DISCONNECT)
-            ++m_index;
     }
     set_step_progress(0);
     m_step_error = false;
@@ -407,7 +401,11 @@ void tcLbnExecutive::slot_ftpCmndDone(bool error) {
     default:
         break;
     }
-    if (what)
+    const int exit_status =
+        s.kind == LBN_STEP_EXEC && !error && m_ftp ? m_ftp->last_exit_status() : 0;
+    if (exit_status)
+        print(1, QStringLiteral("  Exec Complete, exit status %1").arg(exit_status));
+    else if (what)
         print(error ? 2 : 1, QStringLiteral("  %1 %2").arg(QLatin1String(what),
                                                            error ? QStringLiteral("failed")
                                                                  : QStringLiteral("Complete")));
@@ -441,7 +439,7 @@ void tcLbnExecutive::slot_delay_timer() {
     }
     if (m_delay_ticks > 0)
         --m_delay_ticks;
-    if (m_delay_ticks <= 0 || m_abort.load()) {
+    if (m_delay_ticks <= 0) {
         m_delay_timer.stop();
         print(1, QStringLiteral("  Delay Complete"));
         end_step(false);

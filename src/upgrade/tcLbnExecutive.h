@@ -44,9 +44,11 @@ public:
     // 0 when the steps were started, -1 otherwise (a run already active, or the file could not
     // be opened, failed validation or was aborted).
     int start(const tsLbnSettings& settings);
-    // Stops a validation at once; once the steps run, the remaining steps up to the disconnect
-    // are skipped.
+    // Stops a validation at once. Once the steps run they run to the end (a script cut off
+    // half way could leave the panel unbootable); the log says so.
     void abort();
+    // True while the whole file is being checked, the only phase an abort ends.
+    bool validating() const { return m_validating; }
     bool running() const { return m_running; }
     bool failed() const { return m_failed; }
     const QVector<QByteArray>& blobs() const { return m_blobs; }
@@ -94,7 +96,7 @@ private:
     bool m_failed = false;
     bool m_waiting = false;    // a transport command of the current step is out
     bool m_step_error = false; // the link dropped under the current step
-    bool m_abort_reported = false;
+    bool m_validating = false;
     std::atomic<bool> m_abort{false};
     int m_delay_ticks = 0;
     int m_run_progress = -1;

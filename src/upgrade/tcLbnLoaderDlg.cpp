@@ -47,3 +47,13 @@ void tcLbnLoaderDlg::slot_complete(bool error) {
                        QStringLiteral("Changes will take effect when the target reboots."));
     accept();
 }
+
+void tcLbnLoaderDlg::reject() {
+    if (m_widget && m_widget->running()) {
+        touchy_warning(this, QStringLiteral("LBN Loader"),
+                       QStringLiteral("The upgrade is running.\nThe window can be closed when "
+                                      "it has finished."));
+        return;
+    }
+    tcVDialog::reject();
+}

@@ -26,6 +26,9 @@ public:
 
 public slots:
     void slot_complete(bool error);
+    // Escape, the window's close button and "Close": refused with a message while a run is
+    // active, since closing would cut a transfer off half way.
+    void reject() override;
 
 private:
     tcLbnLoaderWidget* m_widget = nullptr;

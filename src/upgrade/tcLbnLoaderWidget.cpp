@@ -164,6 +164,14 @@ void tcLbnLoaderWidget::slot_complete() {
 }
 
 void tcLbnLoaderWidget::closeEvent(QCloseEvent* event) {
-    m_exec.abort();
+    // Steps cut off half way could leave the panel with half a file: the window that holds
+    // this widget refuses to close while it runs; the widget alone refuses as well.
+    if (m_exec.running()) {
+        m_exec.abort();
+        if (m_exec.running()) {
+            event->ignore();
+            return;
+        }
+    }
     QWidget::closeEvent(event);
 }

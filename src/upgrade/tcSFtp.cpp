@@ -561,6 +561,7 @@ bool tcSFtp::verify_host() {
 }
 
 bool tcSFtp::run_exec(const QString& command) {
+    m_exit_status.store(0);
     ssh_channel ch = ssh_channel_new(m_ssh->ssh);
     if (!ch) {
         status(
@@ -599,10 +600,9 @@ bool tcSFtp::run_exec(const QString& command) {
         ssh_channel_send_eof(ch);
         ssh_channel_close(ch);
         const int code = ssh_channel_get_exit_status(ch);
-        if (code > 0) {
+        m_exit_status.store(code > 0 ? code : 0);
+        if (code > 0)
             status(QString::asprintf("Command exited with status %d", code));
-            ok = false;
-        }
     }
     ssh_channel_free(ch);
     return ok;

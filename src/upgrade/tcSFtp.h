@@ -69,6 +69,9 @@ public:
     int cmnd_get(const QString& path);
 
     int state() const { return m_state.load(); }
+    // The exit status of the last command run (0 before any). A command that ran and exited
+    // with a status is not a failed call: what the status means is the script's business.
+    int last_exit_status() const { return m_exit_status.load(); }
     // Cuts the connection under a blocked call, so that it returns at once; the queue empties.
     void cancel();
 
@@ -114,6 +117,7 @@ private:
     tsOptions m_options;
     bool m_stop = false;
     std::atomic<int> m_state{STATE_UNCONNECTED};
+    std::atomic<int> m_exit_status{0};
     std::atomic<int> m_fd{-1};      // the session's socket while connected
     tcSFtpSession* m_ssh = nullptr; // worker thread only
     std::thread m_thread;

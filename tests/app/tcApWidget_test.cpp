@@ -675,6 +675,50 @@ TEST_F(ApWidgetTest, EachScreenFamilyTurnsAKnobIntoTheSimulator) {
     }
 }
 
+// A map file that fails to load leaves its tweekers empty but working: the knob steps
+// through 11 positions with numeric texts and the position reaches the processor.
+TEST_F(ApWidgetTest, TweekersWorkAfterTheMapFailedToLoad) {
+    n8_init_app_resources();
+    ASSERT_TRUE(QDir().mkpath(m_data));
+    ASSERT_TRUE(n8test::write_file(QDir(m_data).filePath("n8_sgmap.bin"), "not a map"));
+    QStringList boxes;
+    tcTouchy::tsResponderGuard responder([&](const tcTouchy::tsRequest& r) {
+        boxes << r.title;
+        return tcTouchy::accept();
+    });
+    start_sim();
+    tcApWidget& w = start_app({"-devname", "Sim", "-devip", "127.0.0.1"}, false);
+    ASSERT_TRUE(m_globals->sg_maps_failed());
+    ASSERT_EQ(w.load_skin(tcApWidget::BUILTIN_SKIN, false), 0);
+    ASSERT_TRUE(wait_state(tcApWidget::CONN_ONLINE));
+    ASSERT_TRUE(n8test::wait_until([&] { return w.status_text(3) != "--------"; }, 3000));
+    EXPECT_TRUE(n8test::wait_until([&] { return boxes.contains("ERROR"); }));
+
+    constexpr uint16_t PARAM = 0x3001; // tweeker 2
+    w.ap_bench()->show_screen_page(9, -1);
+    tcGuiObject* knob = nullptr;
+    tcGuiObject* display = nullptr;
+    for (tcGuiObject* o : w.ap_bench()->find_objects("TWEEKER_01_KNOB"))
+        knob = o->visible() ? o : knob;
+    for (tcGuiObject* o : w.ap_bench()->find_objects("TWEEKER_01_DSPY"))
+        display = o->visible() ? o : display;
+    ASSERT_NE(knob, nullptr);
+    ASSERT_NE(display, nullptr);
+    const SETTINGS* live = m_globals->live_settings()->settings(0);
+    const int before = int(live->int_value(PARAM));
+    const int step = before < 10 ? 1 : -1;
+    knob->wheel(step, 0);
+    const int now = int(live->int_value(PARAM));
+    ASSERT_EQ(now, before + step) << "the tweeker knob did nothing";
+    EXPECT_EQ(QByteArray(display->text().c_str()).trimmed(), QByteArray::number(now));
+    EXPECT_TRUE(
+        n8test::wait_until([&] { return int(m_sim->processor().live_entry(PARAM).raw) == now; }));
+    // The positions end at 10.
+    knob->wheel(20, 1);
+    EXPECT_EQ(int(live->int_value(PARAM)), 10);
+    EXPECT_EQ(QByteArray(display->text().c_str()).trimmed(), "10");
+}
+
 } // namespace
 
 namespace {

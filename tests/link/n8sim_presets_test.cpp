@@ -163,14 +163,14 @@ TEST_F(N8SimPresets, AStoredPresetReadsBackWithEveryValueEqual) {
     EXPECT_EQ(sim_values_of(got), sim_values_of(rec));
 }
 
-TEST_F(N8SimPresets, AStoreIntoALockedSlotIsRefusedWithTheSlotAsItStands) {
+// A store is taken whatever the slot's lock (a factory install stores over factory presets and
+// locks the slot afterwards); every client hears of the new content.
+TEST_F(N8SimPresets, AStoreIntoALockedSlotIsTaken) {
     start();
     auto a = session();
     auto b = session();
     const int slot = factory_index("Rock Heavy");
-    const tsPresetSummary held = proc().slot_summary(slot);
-    ASSERT_EQ(held.lock, tsPresetSummary::FACTORY_LOCKED);
-    const auto values = proc().slot_entries(slot);
+    ASSERT_EQ(proc().slot_summary(slot).lock, tsPresetSummary::FACTORY_LOCKED);
 
     tcSettings rec; // defaults
     tsGenericMsg f{};
@@ -178,6 +178,7 @@ TEST_F(N8SimPresets, AStoreIntoALockedSlotIsRefusedWithTheSlotAsItStands) {
     tsSlotSummary item;
     item.slot = uint8_t(slot);
     item.summary.set_name("Overwritten");
+    item.summary.valid = 1;
     const int n = build_pset_sum(f, &item, 1);
     const size_t a_sums = a->count(MSG_PSET_SUM);
     const size_t b_sums = b->count(MSG_PSET_SUM);
@@ -185,14 +186,10 @@ TEST_F(N8SimPresets, AStoreIntoALockedSlotIsRefusedWithTheSlotAsItStands) {
     ASSERT_TRUE(a->wait_count(MSG_PSET_SUM, a_sums + 1));
     tsPresetSummary back;
     pset_sum_at(*a->last(MSG_PSET_SUM), 0, &back);
-    EXPECT_TRUE(back == held);
-    EXPECT_TRUE(proc().slot_summary(slot) == held);
-    EXPECT_EQ(proc().slot_entries(slot).size(), values.size());
-    const auto now = proc().slot_entries(slot);
-    for (size_t i = 0; i < values.size(); i++)
-        EXPECT_EQ(now[i].raw, values[i].raw) << values[i].id;
-    ASSERT_TRUE(b->sync());
-    EXPECT_EQ(b->count(MSG_PSET_SUM), b_sums);
+    EXPECT_EQ(name_of(back), "Overwritten");
+    EXPECT_EQ(name_of(proc().slot_summary(slot)), "Overwritten");
+    EXPECT_EQ(back.normal_crc, rec.crcs().normal.crc);
+    ASSERT_TRUE(b->wait_count(MSG_PSET_SUM, b_sums + 1));
 }
 
 TEST_F(N8SimPresets, TakeHoldsTheFollowGroupsOnlyWhenAsked) {

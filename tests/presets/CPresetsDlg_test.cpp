@@ -1,14 +1,19 @@
 // The preset library: its lists, enabling rules, menus, folder and file operations and drops,
 // against the simulator where the processor's slots take part.
 
+#include "CPresetRenameDlg.h"
 #include "CPresetsDlg.h"
+#include "PresetsNewFolderDlg.h"
 #include "n8preset_fixture.h"
 #include "tcPDlgListBox.h"
 #include "tcPresetFile.h"
 #include "tcPresetIndex.h"
+#include "tcTouchyNameEntry.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using n8test::wait_until;
@@ -235,6 +240,76 @@ TEST_F(PresetLibrary, PackageFoldersAreProtected) {
     EXPECT_FALSE(QFileInfo::exists(pkg));
     EXPECT_TRUE(packages.isEmpty());
     EXPECT_EQ(folders->current_path(), fav);
+}
+
+// A single preset inside a package may be renamed and deleted; the package stays one.
+TEST_F(PresetLibrary, ASinglePresetInAPackageCanBeRenamedAndDeleted) {
+    const QString pkg = QDir(fav).filePath("Factory 2026");
+    make_file(pkg, "Pkg One", 3);
+    make_file(pkg, "Pkg Two", 4);
+    packages = QStringList{"Factory 2026"};
+    open();
+    show_folder(pkg);
+    select_files({"Pkg One"});
+    answers.push_back(tcTouchy::accept("Pkg First"));
+    dlg->files_box()->do_rename();
+    tsPresetSummary s;
+    ASSERT_EQ(tcPresetFile::read_summary(QDir(pkg).filePath("Pkg First.solvanen8"), s), 0)
+        << boxes.join("\n").toStdString();
+    EXPECT_EQ(tcPresetActions::name_of(s), "Pkg First");
+    EXPECT_FALSE(QFileInfo::exists(QDir(pkg).filePath("Pkg One.solvanen8")));
+
+    select_files({"Pkg Two"});
+    answers.push_back(tcTouchy::accept("Yes"));
+    dlg->files_box()->do_delete();
+    EXPECT_FALSE(QFileInfo::exists(QDir(pkg).filePath("Pkg Two.solvanen8")));
+    EXPECT_EQ(tcPresetIndex::read(pkg), QStringList{"Pkg First.solvanen8"});
+    EXPECT_EQ(packages, QStringList{"Factory 2026"});
+    EXPECT_EQ(dlg->folders_box()->item_for(pkg)->data(0, tcPDlgListBox::ROLE_KIND).toInt(),
+              tcPDlgFavFoldersBox::KIND_PACKAGE);
+}
+
+// The rename and new-folder prompts: a "Name:" field of the mode's length with "Okay" and
+// "Cancel"; Cancel leaves the name as it was.
+TEST_F(PresetLibrary, NamePromptsHaveANameFieldWithOkayAndCancel) {
+    struct tsSeen {
+        QString title, label, okay, cancel;
+        int max_len = 0;
+    };
+    std::vector<tsSeen> seen;
+    tcTouchy::tsResponderGuard guard([&](const tcTouchy::tsRequest& r) {
+        auto* d = qobject_cast<tcTouchyNameEntry*>(r.dialog);
+        EXPECT_TRUE(d) << r.title.toStdString();
+        if (!d)
+            return tcTouchy::reject();
+        auto* label = d->findChild<QLabel*>();
+        seen.push_back({r.title, label ? label->text() : QString(), d->okay_button()->text(),
+                        d->cancel_button()->text(), d->max_length()});
+        return tcTouchy::reject();
+    });
+    for (int mode : {CPresetRenameDlg::MODE_PRESET, CPresetRenameDlg::MODE_FILE,
+                     CPresetRenameDlg::MODE_FOLDER}) {
+        QString name = "Kept";
+        EXPECT_FALSE(CPresetRenameDlg::ask(nullptr, mode, name));
+        EXPECT_EQ(name, "Kept");
+    }
+    QString folder;
+    EXPECT_FALSE(PresetsNewFolderDlg::ask(nullptr, folder));
+    ASSERT_EQ(seen.size(), 4u);
+    const struct {
+        const char* title;
+        int max_len;
+    } want[] = {{"Rename Preset", 40},
+                {"Rename Favorite File", 40},
+                {"Rename Favorite Folder", 100},
+                {"New Folder", 100}};
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].title, want[i].title);
+        EXPECT_EQ(seen[i].label, "Name:") << want[i].title;
+        EXPECT_EQ(seen[i].okay, "Okay") << want[i].title;
+        EXPECT_EQ(seen[i].cancel, "Cancel") << want[i].title;
+        EXPECT_EQ(seen[i].max_len, want[i].max_len) << want[i].title;
+    }
 }
 
 TEST_F(PresetLibrary, FolderRulesForNewRenameAndDelete) {

@@ -73,6 +73,8 @@ TEST_F(PackageFlows, FiveSlotsPackChangeAndInstallBackWithABackupOfTheChangedOne
 
     for (int i = 0; i < which.size(); ++i)
         change_slot(which[i], QString("Changed %1").arg(i));
+    ASSERT_TRUE(QDir().mkpath(QDir(fav).filePath("Backups")));
+    ASSERT_TRUE(n8test::write_file(QDir(fav).filePath("Backups/Mine.txt"), "my notes"));
 
     answers.push_back(tcTouchy::accept("Yes"));
     ASSERT_TRUE(pa.confirm_factory_install(nullptr, fpp));
@@ -112,9 +114,16 @@ TEST_F(PackageFlows, FiveSlotsPackChangeAndInstallBackWithABackupOfTheChangedOne
     names.sort();
     EXPECT_EQ(names,
               (QStringList{"Changed 0", "Changed 1", "Changed 2", "Changed 3", "Changed 4"}));
-    EXPECT_TRUE(packages.contains("Backups"));
-    const QString shown = QDir(fav).filePath("Backups/" + QFileInfo(backup).completeBaseName());
+    const QString shown_name =
+        tcPresetPackageActions::shown_backup(QFileInfo(backup).completeBaseName());
+    EXPECT_TRUE(packages.contains(shown_name)) << packages.join(";").toStdString();
+    const QString shown = QDir(fav).filePath(shown_name);
     EXPECT_EQ(tcPresetIndex::list_folder(shown).size(), 5);
+    // The user's own folder named "Backups" stays theirs: not a package, untouched.
+    EXPECT_FALSE(packages.contains("Backups"));
+    EXPECT_EQ(
+        QDir(QDir(fav).filePath("Backups")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        QStringList{"Mine.txt"});
 
     // Installing the same package again overwrites factory presets only: the plain question.
     answers.push_back(tcTouchy::accept("No"));
@@ -122,6 +131,39 @@ TEST_F(PackageFlows, FiveSlotsPackChangeAndInstallBackWithABackupOfTheChangedOne
     EXPECT_EQ(boxes.back(),
               "Install Factory Preset Package|Are you sure you want to install new factory "
               "presets?");
+}
+
+// Installing over locked slots (locked by the user, or factory locked) stores each preset and
+// factory locks the slot: the slot is never unlocked on the way.
+TEST_F(PackageFlows, FactoryInstallOverLockedSlotsNeverUnlocksThem) {
+    go_online();
+    tcPresetPackageActions pa(context());
+    const int factory = 0, user = 3;
+    ASSERT_EQ(proc().slot_summary(factory).lock, tsPresetSummary::FACTORY_LOCKED);
+    const QString fpp = path("Locked.fpp");
+    ASSERT_EQ(pa.build_factory(nullptr, fpp, {factory, user}), 0);
+    const tsPresetSummary user_before = proc().slot_summary(user);
+    change_slot(user, "Changed");
+    iface->send_pset_lock(uint8_t(user), tsPresetSummary::LOCKED);
+    ASSERT_TRUE(wait_until([&] { return proc().slot_summary(user).lock == 1; }));
+    // The sender keeps its own table, as the library's Lock does.
+    host.update_preset_summary(user, [](tsPresetSummary& s) { s.lock = tsPresetSummary::LOCKED; });
+
+    auto watcher = session(); // another client hears every lock the processor takes
+    ASSERT_TRUE(pa.install_factory(nullptr, fpp)) << boxes.join("\n").toStdString();
+    ASSERT_TRUE(wait_until([&] { return proc().slot_summary(user).lock == 2; }));
+    ASSERT_TRUE(watcher->sync());
+    int locks = 0;
+    for (const auto* f : watcher->of(tcApMessages::MSG_PSET_LOCK)) {
+        const tcApMessages::tsPsetLockMsg m = tcApMessages::parse_pset_lock(*f);
+        EXPECT_EQ(m.state, tsPresetSummary::FACTORY_LOCKED) << "slot " << int(m.slot);
+        ++locks;
+    }
+    EXPECT_EQ(locks, 2);
+    EXPECT_EQ(proc().slot_summary(factory).lock, tsPresetSummary::FACTORY_LOCKED);
+    EXPECT_EQ(proc().slot_summary(user).normal_crc, user_before.normal_crc);
+    EXPECT_EQ(tcPresetActions::name_of(proc().slot_summary(user)),
+              tcPresetActions::name_of(user_before));
 }
 
 TEST_F(PackageFlows, BuildingRefusesEmptySlotsAndAnEmptySelectionGivesTheHeaderOnly) {

@@ -4,6 +4,7 @@
 
 #include "screens_fixture.h"
 #include "tcControlGroupAGC.h"
+#include "tcControlGroupAnalysis.h"
 #include "tcControlGroupFMClip.h"
 #include "tcControlGroupHDLim.h"
 #include "tcControlGroupHome.h"
@@ -12,6 +13,7 @@
 #include "tcControlGroupMpx.h"
 #include "tcControlGroupPEQ.h"
 #include "tcControlGroupSystem.h"
+#include "tcGuiCombo.h"
 #include "tcGuiMeter.h"
 #include "tcGuiObject.h"
 #include "tcGuiScreenLOG.h"
@@ -118,9 +120,23 @@ struct tsDefaultSkin {
 };
 
 // A shipped skin with every screen the program creates on it, over an empty value door.
+// The analysis window's door as the skin binds it by name: the view selection (a global) and
+// the live controls.
+tsParam named(tsParam p, const char* name) {
+    p.name = name;
+    return p;
+}
+std::map<uint16_t, tsParam> analysis_params() {
+    return {{0x0205, named(global(2, 0, 16), "Analysis")},
+            {0xA000, named(preset(1, 0, 1), "peak_hold")},
+            {0xA001, named(preset(31, 0, 90), "intg_time")},
+            {0xA002, named(preset(6, 1, 50), "rls_rate")}};
+}
+
 struct tsSkinWithScreens {
     tcFakeMap map{std::map<uint16_t, tsParam>()};
-    tsScreenContext ctx = context(map);
+    tcFakeMap analysis{analysis_params()};
+    tsScreenContext ctx = context(map, analysis);
     std::vector<tcGUIBenchObject*> screens;
     tsDefaultSkin skin;
     explicit tsSkinWithScreens(const char* path)
@@ -131,9 +147,10 @@ struct tsSkinWithScreens {
         return home ? home->rect : QRect();
     }
 
-    static tsScreenContext context(tcFakeMap& m) {
+    static tsScreenContext context(tcFakeMap& m, tcFakeMap& analysis) {
         tsScreenContext c;
         c.map = &m;
+        c.analysis = &analysis;
         // Both passwords set, so that the security strip shows every control it has.
         c.has_password = [](int) { return true; };
         return c;
@@ -290,4 +307,62 @@ TEST_P(DefaultSkin, EveryObjectBelongsToExactlyOneScreen) {
         EXPECT_EQ(owners.size(), 1) << o->name().toStdString() << " belongs to ["
                                     << owners.join(QStringLiteral(", ")).toStdString() << "]";
     }
+}
+
+// The controls beside the analysis window: each object the skin declares is there with its
+// kind, bound by its setting name to the analysis window's door, shown by the analysis group
+// inside its column and clear of the others.
+TEST_P(DefaultSkin, AnalysisControlsAreDeclaredBoundAndShown) {
+    tsSkinWithScreens all(GetParam());
+    tsDefaultSkin& skin = all.skin;
+    ASSERT_EQ(skin.rc, 0);
+    tcGUIBenchObject* group = nullptr;
+    for (tcGUIBenchObject* o : all.screens) {
+        if (o->name() == QLatin1String(tcControlGroupAnalysis::SCREEN_NAME))
+            group = o;
+    }
+    ASSERT_TRUE(group);
+    ASSERT_TRUE(group->is_visible());
+    const tsSkinRegion* column = skin.bench->find_region(QStringLiteral("ANALYSIS_FREE_DRAW"));
+    const tsSkinRegion* window = skin.bench->find_region(QStringLiteral("ANALYSIS_REGION"));
+    ASSERT_TRUE(column && window);
+    EXPECT_FALSE(column->rect.intersects(window->rect));
+    EXPECT_EQ(column->rect.top(), window->rect.top());
+    EXPECT_EQ(column->rect.height(), window->rect.height());
+    const struct {
+        const char* name;
+        int type;
+        bool bound; // declared with a setting
+    } rows[] = {
+        {"ANALYSIS_VIEW_COMBO", GUI_COMBO, true},  {"ANALYSIS_PEAKHOLD_CHK", GUI_CHECKBOX, true},
+        {"ANALYSIS_INTG_KNOB", GUI_KNOB, true},    {"ANALYSIS_INTG_DSPY", GUI_DISPLAY, true},
+        {"ANALYSIS_RLS_KNOB", GUI_KNOB, true},     {"ANALYSIS_RLS_DSPY", GUI_DISPLAY, true},
+        {"ANALYSIS_INTG_LABEL", GUI_LABEL, false}, {"ANALYSIS_RLS_LABEL", GUI_LABEL, false},
+    };
+    std::vector<tcGuiObject*> shown;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const auto objs = skin.bench->find_objects(QString::fromLatin1(r.name));
+        ASSERT_EQ(objs.size(), 1u);
+        tcGuiObject* o = objs.front();
+        EXPECT_EQ(int(o->type()), r.type);
+        EXPECT_TRUE(group->owns(o));
+        EXPECT_EQ(o->control_id() != 0, r.bound);
+        EXPECT_TRUE(o->visible());
+        EXPECT_TRUE(column->rect.contains(o->rect()));
+        for (tcGuiObject* other : shown)
+            EXPECT_FALSE(o->rect().intersects(other->rect())) << other->name().toStdString();
+        shown.push_back(o);
+    }
+    // The selector lists every view; it shows the one chosen.
+    auto* combo = static_cast<tcGuiCombo*>(skin.bench->find_object("ANALYSIS_VIEW_COMBO"));
+    EXPECT_EQ(combo->choices().size(), 17);
+    EXPECT_EQ(combo->index(), 2);
+    // A live control the view does not have is hidden with its caption.
+    all.analysis.m_p.erase(0xA001);
+    group->refresh_all();
+    EXPECT_FALSE(skin.bench->find_object("ANALYSIS_INTG_KNOB")->visible());
+    EXPECT_FALSE(skin.bench->find_object("ANALYSIS_INTG_DSPY")->visible());
+    EXPECT_FALSE(skin.bench->find_object("ANALYSIS_INTG_LABEL")->visible());
+    EXPECT_TRUE(skin.bench->find_object("ANALYSIS_RLS_KNOB")->visible());
 }

@@ -5,7 +5,9 @@
 #include "tcGuiDialog_set_time.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTimer>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace screentest;
@@ -74,4 +76,49 @@ TEST(GuiDialog, FactoryClasses) {
     auto plain = make("misc");
     EXPECT_EQ(plain->object_kind(), tcGUIBenchObject::KIND_DIALOG);
     EXPECT_EQ(plain->qualified_name("OK_BTN"), "dialog.misc.OK_BTN");
+}
+
+// The wheel over a skin dialog as on the main bench: one step per event whatever its angle,
+// nothing while the left button is held, and the pointer rounded to the nearest bench pixel.
+TEST(GuiDialog, WheelStepsOncePerEventAndNotWhileHeld) {
+    tsSkin skin;
+    auto b = skin.load("<dialog id=\"misc\" x=\"0\" y=\"0\" w=\"200\" h=\"100\">" +
+                       obj("knob", "K_KNOB", {31, 40, 40, 40}) + "</dialog>");
+    ASSERT_TRUE(b);
+    b->set_scale(1.5, 1.5);
+    tcGuiObject* knob = b->find_object("dialog.misc.K_KNOB");
+    ASSERT_TRUE(knob);
+    knob->set_range(0, 100);
+    knob->set_value(50);
+    std::vector<int> seen;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d) << "no modal dialog is running";
+        // x 46 is bench 30.67: the knob's first column once rounded.
+        const QPoint at(46, 90);
+        QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(d, &move);
+        auto wheel = [&](int angle, Qt::MouseButtons buttons) {
+            QWheelEvent e(at, d->mapToGlobal(at), QPoint(), QPoint(0, angle), buttons,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(d, &e);
+            seen.push_back(knob->value());
+        };
+        wheel(240, Qt::NoButton); // two notches at once: one step
+        wheel(30, Qt::NoButton);  // a fine-grained device's part notch: one step
+        wheel(-360, Qt::NoButton);
+        QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(d, &press);
+        wheel(120, Qt::NoButton); // the press is still held
+        QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(d, &release);
+        wheel(120, Qt::LeftButton); // held by what the event says
+        wheel(120, Qt::NoButton);
+        d->reject();
+    });
+    tsScreenContext ctx;
+    tcGuiDialog::show_dialog(*b, ctx, "misc", nullptr);
+    EXPECT_EQ(seen, (std::vector<int>{51, 52, 51, 51, 51, 52}));
 }

@@ -100,13 +100,14 @@ struct tsApp {
 
 } // namespace
 
-// The factory shows the main frame and the meters strip, starts on the "CONTROL" option's
-// screen (an unknown number shows home) and writes the screen shown last back at unload.
+// The factory shows the main frame, the meters strip and the analysis controls, starts on the
+// "CONTROL" option's screen (an unknown number shows home) and writes the screen shown last
+// back at unload.
 TEST(Screens, FactoryStartScreenAndControlOption) {
     tsApp app;
     ASSERT_TRUE(app.bench);
-    // Main first, home second, meters after the processing screens; only home, main and
-    // meters shown.
+    // Main first, home second, meters and the analysis controls after the processing screens;
+    // only home, main, meters and the analysis controls shown.
     ASSERT_GE(app.screens.size(), 3u);
     EXPECT_EQ(app.screens[0]->name(), "FLOW_MAIN");
     EXPECT_EQ(app.screens[1]->name(), "FLOW_HOME");
@@ -115,7 +116,7 @@ TEST(Screens, FactoryStartScreenAndControlOption) {
         if (s->is_visible())
             shown << s->name();
     }
-    EXPECT_EQ(shown, QStringList({"FLOW_MAIN", "FLOW_HOME", "Meters"}));
+    EXPECT_EQ(shown, QStringList({"FLOW_MAIN", "FLOW_HOME", "Meters", "ANALYSIS"}));
     EXPECT_TRUE(app.bench->find_object("HOME_TITLE")->visible()) << "region member";
     EXPECT_EQ(app.bench->current_screen(), 7);
     EXPECT_EQ(state(*app.bench, "FLOW_HOME_BTN"), 1);

@@ -127,8 +127,9 @@ TEST_P(DefaultSkin, ScreensShareOneAreaClearOfTheFixedZones) {
     for (const auto& screen : default_skin_screens()) {
         const tsSkinRegion* own = bench().find_region(screen.regions.value(0));
         ASSERT_TRUE(own) << screen.name.toStdString();
-        const bool fixed =
-            screen.name == QLatin1String("FLOW_MAIN") || screen.name == QLatin1String("Meters");
+        const bool fixed = screen.name == QLatin1String("FLOW_MAIN") ||
+                           screen.name == QLatin1String("Meters") ||
+                           screen.name == QLatin1String("ANALYSIS");
         if (!fixed) {
             EXPECT_EQ(own->rect, area) << screen.name.toStdString();
         }
@@ -138,7 +139,8 @@ TEST_P(DefaultSkin, ScreensShareOneAreaClearOfTheFixedZones) {
                 continue; // reported by HoldsEveryNameTheScreensLookUp
             EXPECT_TRUE(own->rect.contains(o->rect())) << name.toStdString();
             EXPECT_FALSE(o->rect().intersects(analysis->rect)) << name.toStdString();
-            if (screen.name == QLatin1String("FLOW_MAIN")) {
+            if (screen.name == QLatin1String("FLOW_MAIN") ||
+                screen.name == QLatin1String("ANALYSIS")) {
                 EXPECT_FALSE(o->rect().intersects(area)) << name.toStdString();
                 EXPECT_FALSE(o->rect().intersects(meters->rect)) << name.toStdString();
             }

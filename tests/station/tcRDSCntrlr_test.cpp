@@ -274,6 +274,61 @@ TEST_F(tcRDSCntrlrTest, DataSetFilesHoldOneDataSetAsNumberOne) {
     EXPECT_EQ(local.dataset(20).PS, "SEVEN");
 }
 
+// A data set pasted or loaded from a file reaches the front panels whole, as local edits of
+// its fields would, so the panels put the same data on air as this application.
+TEST_F(tcRDSCntrlrTest, PastedAndLoadedDataSetsReachThePanels) {
+    tcCaptureIface panel_iface;
+    tcRDSCntrlr panel{QString(), &panel_iface, false};
+    const auto deliver = [&] {
+        for (const tsSent& m : iface.sent) {
+            auto msg = m.as<tcMsgRDSDataSetSetting>();
+            panel_iface.from_panel(m.header.type, msg);
+        }
+        iface.sent.clear();
+    };
+    const auto same = [](const tsRDSDataSet& a, const tsRDSDataSet& b) {
+        return a.PI == b.PI && a.AF == b.AF && a.PTY == b.PTY && a.DPTY == b.DPTY &&
+               a.TADV == b.TADV && a.TPRG == b.TPRG && a.MUSP == b.MUSP && a.STMN == b.STMN &&
+               a.COMP == b.COMP && a.PS == b.PS && a.DPSR == b.DPSR && a.DPS == b.DPS &&
+               a.RT == b.RT && a.TRT == b.TRT;
+    };
+    rds.set_PI(false, 3, 0xC201);
+    rds.set_PS(false, 3, "ROCK FM");
+    rds.set_RT(false, 3, "Now playing");
+    rds.set_TRT(false, 3, "Traffic");
+    rds.set_DPS(false, 3, "Rock all day");
+    rds.set_DPSR(false, 3, 7);
+    rds.set_AF(false, 3, "88.1 101.5");
+    rds.set_PTY(false, 3, 5);
+    rds.set_MUSP(false, 3, true);
+    rds.set_TADV(false, 3, true);
+    deliver();
+    ASSERT_TRUE(same(panel.dataset(3), rds.dataset(3)));
+    // Data set 9 differs on the panel until the paste.
+    panel.set_PS(true, 9, "OLD");
+
+    rds.copy_dataset(9, 3);
+    ASSERT_EQ(iface.sent.size(), 1u);
+    EXPECT_EQ(iface.sent[0].header.type, MSG_RDS_DATASET_SETTING);
+    EXPECT_EQ(iface.sent[0].as<tcMsgRDSDataSetSetting>().dsn.value, 9);
+    deliver();
+    EXPECT_TRUE(same(panel.dataset(9), rds.dataset(3)));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("rock.rdsdataset");
+    ASSERT_EQ(rds.save_dataset_file(3, file), 0);
+    EXPECT_TRUE(iface.sent.empty());
+    ASSERT_EQ(rds.load_dataset_file(12, file), 0);
+    ASSERT_EQ(iface.sent.size(), 1u);
+    deliver();
+    EXPECT_TRUE(same(panel.dataset(12), rds.dataset(12)));
+    EXPECT_EQ(panel.dataset(12).PS, "ROCK FM");
+    // A file that does not parse sends nothing.
+    ASSERT_TRUE(n8test::write_file(dir.filePath("bad.rdsdataset"), "<rdssettings><dataset"));
+    EXPECT_EQ(rds.load_dataset_file(12, dir.filePath("bad.rdsdataset")), -1);
+    EXPECT_TRUE(iface.sent.empty());
+}
+
 TEST_F(tcRDSCntrlrTest, TheLoggerListsAndClears) {
     QSignalSpy events(&rds.logger(), &tcRDSLogger::sig_log_event);
     QSignalSpy cleared(&rds.logger(), &tcRDSLogger::sig_log_clear);

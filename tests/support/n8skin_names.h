@@ -40,6 +40,11 @@ inline const std::vector<tsSkinScreen>& default_skin_screens() {
          QStringList{"METER_INP", "METER_AGC", "METER_FIN", "METER_DR", "METER_OUT", "METER_LOOP",
                      "METERS_MB_LABEL"} +
              numbered_names("MB_LAMP_", 1, 31)},
+        {"ANALYSIS",
+         {"ANALYSIS_FREE_DRAW"},
+         {"ANALYSIS_VIEW_COMBO", "ANALYSIS_PEAKHOLD_CHK", "ANALYSIS_INTG_KNOB",
+          "ANALYSIS_INTG_DSPY", "ANALYSIS_INTG_LABEL", "ANALYSIS_RLS_KNOB", "ANALYSIS_RLS_DSPY",
+          "ANALYSIS_RLS_LABEL"}},
         {"FLOW_HOME",
          {"HOME_FREE_DRAW"},
          {"HOME_INP_BTN", "HOME_EQ_BTN", "HOME_AGC_BTN", "HOME_MBLIM_BTN", "HOME_FMCLP_BTN",

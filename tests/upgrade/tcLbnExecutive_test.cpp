@@ -106,28 +106,32 @@ TEST(LbnExecutive, SilentHostTimesOutAndTheRunEnds) {
     EXPECT_FALSE(held.isEmpty());
 }
 
-TEST(LbnExecutive, AbortBetweenStepsSkipsToTheEnd) {
+// Once the steps run, Cancel does not cut them off: the log says so and the run goes on to
+// its end (a script stopped half way could leave the panel with half its files).
+TEST(LbnExecutive, CancelDuringTheStepsRunsThemToTheEnd) {
     QTemporaryDir dir;
-    const QByteArray script = S::header_line() + S::block("DELAY", {"600"}) + S::blob_block("abc") +
-                              S::block("SAVE", {"never.bin"});
+    const QByteArray script = S::header_line() + S::block("DELAY", {"1"}) + S::blob_block("abc") +
+                              S::block("SAVE", {"kept.bin"});
     tsLbnSettings s = base(dir, closed_port());
-    s.file = dir.filePath("abort.lbn");
+    s.file = dir.filePath("cancel.lbn");
     n8test::write_file(s.file, script);
     tcLbnExecutive ex;
     QStringList log;
     bool complete = false;
     QObject::connect(&ex, &tcLbnExecutive::sig_print, [&](int, const QString& t) {
         log.append(t);
-        if (t == QLatin1String("  Delay: 600 seconds"))
+        if (t == QLatin1String("  Delay: 1 seconds"))
             ex.abort();
     });
     QObject::connect(&ex, &tcLbnExecutive::sig_complete, [&] { complete = true; });
     ASSERT_EQ(ex.start(s), 0);
     ASSERT_TRUE(n8test::wait_until([&] { return complete; }, 20000)) << log.join('|').toStdString();
-    EXPECT_TRUE(log.contains("Aborting..."));
-    EXPECT_TRUE(log.contains("Upgrade Aborted"));
-    EXPECT_FALSE(QFile::exists(dir.filePath("data/never.bin")));
-    EXPECT_TRUE(ex.failed());
+    EXPECT_TRUE(log.contains("Cancel: the upgrade steps have started and run to the end"));
+    EXPECT_FALSE(log.contains("Aborting..."));
+    EXPECT_FALSE(log.contains("Upgrade Aborted"));
+    EXPECT_TRUE(log.contains("  Delay Complete"));
+    EXPECT_TRUE(log.contains("  Save Complete"));
+    EXPECT_EQ(QFile(dir.filePath("data/kept.bin")).size(), 3);
 }
 
 TEST(LbnExecutive, StepsWithoutArgumentsAndEditsEndCleanly) {

@@ -10,7 +10,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 TEST(LbnLoaderDlg, OffersTheNewestScriptOfItsSide) {
@@ -80,4 +82,58 @@ TEST(LbnLoaderDlg, AFailedRunShowsOneErrorBoxAndStaysOpen) {
     dlg.slot_complete(true);
     dlg.slot_complete(false);
     EXPECT_EQ(boxes.size(), 1);
+}
+
+// While a run is active the loader stays open: Escape, the window's close button and close()
+// are refused with a message, and Cancel lets the steps run to their end.
+TEST(LbnLoaderDlg, ClosingIsRefusedWhileARunIsActive) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("SolvaneN8_Left_slow.lbn");
+    ASSERT_TRUE(n8test::write_file(
+        file, tcLbnScript::header_line() + tcLbnScript::block("DELAY", {"1"}) +
+                  tcLbnScript::blob_block("abc") + tcLbnScript::block("SAVE", {"kept.bin"})));
+    QList<tcTouchy::tsRequest> boxes;
+    tcTouchy::tsResponderGuard guard([&](const tcTouchy::tsRequest& r) {
+        boxes.append(r);
+        return tcTouchy::accept();
+    });
+    tsLbnSettings base;
+    base.save_root = dir.filePath("data");
+    {
+        QTcpServer probe; // a port where nothing listens
+        probe.listen(QHostAddress::LocalHost, 0);
+        base.port_text = QString::number(probe.serverPort());
+    }
+    base.timeout_s = 2;
+    base.known_hosts = dir.filePath("known_hosts");
+    tcLbnLoaderDlg dlg(nullptr, tcLbnLoaderDlg::SIDE_LEFT, false, QStringLiteral("127.0.0.1"),
+                       dir.path(), base);
+    dlg.show();
+    tcLbnLoaderWidget* w = dlg.widget();
+    bool done = false;
+    QObject::connect(w, &tcLbnLoaderWidget::sig_complete, [&](bool) { done = true; });
+    w->start_button()->click();
+    ASSERT_TRUE(
+        n8test::wait_until([&] { return w->log_text().contains("  Delay: 1 seconds"); }, 15000))
+        << w->log_text().toStdString();
+    ASSERT_TRUE(w->running());
+
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    EXPECT_TRUE(dlg.isVisible()) << "Escape closed a running loader";
+    EXPECT_FALSE(dlg.close()) << "the close button closed a running loader";
+    EXPECT_TRUE(dlg.isVisible());
+    ASSERT_EQ(boxes.size(), 2);
+    for (const auto& b : boxes) {
+        EXPECT_EQ(b.kind, TOUCHY_WARNING);
+        EXPECT_EQ(b.title, "LBN Loader");
+    }
+    w->cancel_button()->click();
+    EXPECT_TRUE(
+        w->log_text().contains("Cancel: the upgrade steps have started and run to the end"));
+    ASSERT_TRUE(n8test::wait_until([&] { return done; }, 15000)) << w->log_text().toStdString();
+    EXPECT_TRUE(w->log_text().contains("  Save Complete"));
+    EXPECT_EQ(QFile(dir.filePath("data/kept.bin")).size(), 3);
+    // The run is over: now it closes.
+    dlg.reject();
+    EXPECT_FALSE(dlg.isVisible());
 }

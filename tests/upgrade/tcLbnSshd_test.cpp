@@ -84,6 +84,21 @@ TEST_F(LbnSshd, EveryStepAgainstARealServer) {
     EXPECT_FALSE(again.logged_start(QStringLiteral("The server is unknown")));
 }
 
+// A command that exits with a status ran: the step completes and says with what status; the
+// upgrade does not fail for it.
+TEST_F(LbnSshd, ExecWithAnExitStatusCompletes) {
+    const QByteArray script =
+        S::header_line() + S::block("EXEC", {"echo checked; exit 3"}) + S::block("EXEC", {"true"});
+    const tsLbnRun r = lbn_run(m_tmp, script, settings());
+    ASSERT_TRUE(r.complete);
+    EXPECT_FALSE(r.failed) << r.log.join('\n').toStdString();
+    EXPECT_TRUE(r.logged(QStringLiteral("  Exec Complete, exit status 3")));
+    EXPECT_TRUE(r.logged(QStringLiteral("    > checked")));
+    EXPECT_TRUE(r.logged(QStringLiteral("  Exec Complete")));
+    EXPECT_FALSE(r.logged(QStringLiteral("  Exec failed")));
+    EXPECT_TRUE(r.logged(QStringLiteral("Upgrade Completed")));
+}
+
 TEST_F(LbnSshd, ChangedOrOtherTypeHostKeysAreRefused) {
     ASSERT_FALSE(lbn_run(m_tmp, S::header_line(), settings()).failed);
     const struct {

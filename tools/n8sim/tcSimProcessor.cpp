@@ -483,12 +483,9 @@ void tcSimProcessor::on_pset_sum(tsSession& s, const tsGenericMsg& msg) {
             s.pset_slot = -1;
         }
         tsSimSlot& dst = m_slots[slot];
-        if (slot_protected(slot)) {
-            log("client %d: slot %03d \"%.40s\" is locked; store refused", s.id, slot + 1,
-                dst.summary.name);
-            send_pset_sums(&s, {slot});
-            continue;
-        }
+        // A store goes in whatever the slot's lock: locks guard a slot against the user's
+        // save, rename and delete, which clients check; a factory package install stores
+        // over factory presets and locks the slot afterwards.
         if (!in.valid) {
             dst.summary.clear_slot();
         } else {
