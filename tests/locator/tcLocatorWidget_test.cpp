@@ -9,6 +9,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -46,9 +47,12 @@ std::vector<R> network() {
         modlet};
 }
 
+// The devices answer; the window hears of them once its events run.
 void answer(tcQ7LocatorClient* client, const std::vector<R>& devices) {
     for (const R& d : devices)
         client->on_device_info(d.addr[R::ADDR_IP].value, d, 0);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
 }
 
 QStringList names(const tcModelLocator* m) {
