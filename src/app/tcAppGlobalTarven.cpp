@@ -574,9 +574,9 @@ int tcAppGlobalTarven::settings_dirty(uint16_t id, uint16_t slot, uint8_t source
 }
 
 void tcAppGlobalTarven::emit_dirty_slots(std::atomic<uint64_t>& mask, bool map) {
-    uint64_t slots = mask.exchange(0);
-    for (int slot = 0; slots; ++slot, slots >>= 1) {
-        if (!(slots & 1))
+    uint64_t dirty = mask.exchange(0);
+    for (int slot = 0; dirty; ++slot, dirty >>= 1) {
+        if (!(dirty & 1))
             continue;
         if (map)
             emit sig_map_settings_dirty(slot);

@@ -2,8 +2,8 @@
 // kind, many thousands at a time while the GUI thread is busy (it runs no events until the
 // flood has been read). The memory the app holds must stay within 10 MB of where it started,
 // both when the flood has been read and after the GUI thread caught up, and the log must stay
-// short. The figures of each case are printed; N8_FLOOD_FRAMES raises the count (default
-// 20,000 frames each).
+// short. The figures of each case are printed; N8_FLOOD_FRAMES changes the count (default
+// 100,000 frames each).
 
 #include "tcApIfaceN8.h"
 #include "tcApMessages.h"
@@ -53,7 +53,7 @@ constexpr int LOG_BOUND = 200;
 
 int flood_count() {
     const int n = qEnvironmentVariableIntValue("N8_FLOOD_FRAMES");
-    return n > 0 ? n : 20000;
+    return n > 0 ? n : 100000;
 }
 
 // Counts every line the app logs, through the print hooks or Qt's messages, and keeps none.

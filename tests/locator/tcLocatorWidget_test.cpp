@@ -158,6 +158,7 @@ TEST_F(tcLocatorWidgetTest, RenameWithOldCrcKeepsOneRowWithTheNewName) {
     answer(client, {before});
     const R after = processor("Studio A Backup");
     client->on_device_info(IP_N8, after, before.crc);
+    QCoreApplication::processEvents();
     ASSERT_EQ(w->model()->rowCount(), 1);
     EXPECT_EQ(tcModelLocator::cell_text(w->model()->row_at(0), tcModelLocator::COL_NAME),
               "Studio A Backup");
@@ -165,6 +166,7 @@ TEST_F(tcLocatorWidgetTest, RenameWithOldCrcKeepsOneRowWithTheNewName) {
 
     // The device leaving takes its row along.
     client->on_device_removed(IP_N8, after.crc);
+    QCoreApplication::processEvents();
     EXPECT_EQ(w->model()->rowCount(), 0);
 
     // A change into something the product view does not list takes the row out of the view
@@ -173,6 +175,7 @@ TEST_F(tcLocatorWidgetTest, RenameWithOldCrcKeepsOneRowWithTheNewName) {
     R moved = before;
     moved.set_text(R::TEXT_COMPONENT, "Front Panel");
     client->on_device_info(IP_N8, moved, before.crc);
+    QCoreApplication::processEvents();
     EXPECT_EQ(w->model()->rowCount(), 0);
     EXPECT_TRUE(client->find_device(IP_N8, moved.crc, nullptr));
 }
