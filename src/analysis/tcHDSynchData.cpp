@@ -2,7 +2,8 @@
 
 #include "iddGuiGui.h"
 
-tcHDSynchData::tcHDSynchData(QObject* parent) : QObject(parent) {}
+tcHDSynchData::tcHDSynchData(QObject* parent)
+    : QObject(parent), m_rx_note([this] { emit sig_rx_image(); }) {}
 
 void tcHDSynchData::rx_block(int picture_id, int block, int blocks, int block_len,
                              const uint8_t* bytes, int count) {
@@ -44,7 +45,7 @@ void tcHDSynchData::rx_block(int picture_id, int block, int blocks, int block_le
         m_picture = img;
         ++m_serial;
     }
-    emit sig_rx_image();
+    m_rx_note.request();
 }
 
 void tcHDSynchData::set_stats(const tsHDSynchStats& stats) {

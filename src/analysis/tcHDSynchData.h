@@ -4,9 +4,11 @@
 // (format detected from the data) and announced with sig_rx_image().
 //
 // Thread contract: the setters run on the GUI-to-GUI receive thread, the getters on the GUI
-// thread; both under the object's lock. sig_rx_image() is emitted on the setter's thread, so
-// GUI receivers connect queued.
+// thread; both under the object's lock. Construct and destroy on the GUI thread.
+// sig_rx_image() is emitted on that thread, coalesced (one emit pending at most, however
+// many pictures complete meanwhile; picture() holds the newest).
 
+#include "tcCoalescedCall.h"
 #include "tcMutex.h"
 
 #include <QByteArray>
@@ -64,4 +66,5 @@ private:
     int m_last = 0; // 0: no picture under way
     QByteArray m_buffer;
     tsHDSynchStats m_stats;
+    tcCoalescedCall m_rx_note; // last: goes first
 };

@@ -24,6 +24,7 @@
 #include "tcGuiMeter.h"
 #include "tcGuiScaleDlg.h"
 #include "tcLbnOpener.h"
+#include "tcLinkHandoffs.h"
 #include "tcLinkHealth.h"
 #include "tcLiveSettings.h"
 #include "tcLiveSettingsDirty.h"
@@ -79,6 +80,21 @@ tcApWidget::tcApWidget(QWidget* parent) : tcGQGuiWidget(new tcAP3Bench, parent) 
     m_clock = &tc_tick_ms;
     m_health = std::make_unique<tcLinkHealth>();
     create_station();
+    tcLinkHandoffs::tsSinks sinks;
+    sinks.events_empty = [this] { m_scheduler->empty_notice(); };
+    sinks.event = [this](const tcApMessages::tsEventEntry& e, bool first, bool last) {
+        m_scheduler->receive(e, first, last);
+    };
+    sinks.ack = [this](int block, int count, int status, const QByteArray& text) {
+        if (m_downloader)
+            m_downloader->process_ack(uint16_t(block), uint16_t(count), uint16_t(status),
+                                      text.constData());
+    };
+    sinks.reported = [this](const std::vector<uint16_t>& ids, bool global) {
+        if (m_undo)
+            m_undo->values_reported(ids, global);
+    };
+    m_handoffs = std::make_unique<tcLinkHandoffs>(std::move(sinks));
     // Nothing is known until the processor answers: values and meters start stale.
     m_bench->set_stale(true, true);
     m_bench->set_edit_refused_hook([this] { slot_edit_refused(); });
@@ -690,9 +706,9 @@ void tcApWidget::create_iface() {
     link_station();
     if (m_undo) {
         tcEditUndo* undo = m_undo;
-        i->set_values_reported_handler([undo](const std::vector<uint16_t>& ids, bool global) {
-            undo->values_reported(ids, global);
-        });
+        tcLinkHandoffs* h = m_handoffs.get();
+        i->set_values_reported_handler(
+            [h](const std::vector<uint16_t>& ids, bool global) { h->reported(ids, global); });
         // The network data carries the MAC: another box at the same address ends the history.
         connect(
             i, &tcApIface::sig_netinfo_changed, undo,
@@ -706,6 +722,16 @@ void tcApWidget::create_iface() {
     connect(i, &tcApIface::sig_connect_accepted, this, &tcApWidget::sig_connect_accepted, q);
     connect(i, &tcApIface::sig_connect_rejected, this, &tcApWidget::sig_connect_rejected, q);
     connect(i, &tcApIface::sig_openiface_error, this, &tcApWidget::sig_openiface_error, q);
+    // The link says what answered, rather than falling silent as "No reply".
+    connect(
+        i, &tcApIface::sig_wrong_device, this,
+        [this](const QString& product) {
+            if (!m_iface)
+                return;
+            m_wrong_device = product;
+            set_status(1, wrong_device_text(), 1);
+        },
+        q);
     connect(i, &tcApIface::sig_summary_changed, this, &tcApWidget::sig_summary_changed, q);
     // Network data and the front-panel GUI table.
     connect(i, &tcApIface::sig_netinfo_changed, this, &tcApWidget::sig_recv_fpguiinfo, q);
@@ -787,6 +813,7 @@ void tcApWidget::slot_connect() {
     m_tcp_since = m_clock();
     m_answered = false;
     m_refused = false;
+    m_wrong_device.clear();
     m_health->connection_up(m_clock());
     m_iface->send_events_request();
     clear_version();
@@ -807,6 +834,7 @@ void tcApWidget::slot_connect_accepted() {
         return;
     m_answered = true;
     m_refused = false;
+    m_wrong_device.clear();
     m_health->connection_up(m_clock());
     m_health->meters_requested(m_clock());
     set_status(1, "Online", 0);

@@ -43,6 +43,7 @@ class tcPresetTakeDlg;
 class CPresetsDlg;
 class tcLinkHealth;
 class tcFMRadioRecorderGui;
+class tcLinkHandoffs;
 class tcLinkPeers;
 struct tsDevice;
 
@@ -306,6 +307,8 @@ private:
     // Every meter tick: silence, stalled meters, the indicator and the stale look.
     void watch_link();
     void update_stale();
+    // Status line 1 after an incorrect-device reply: "Wrong device: <its text>".
+    QString wrong_device_text() const;
     int link_level() const;
 
     tcAP3Bench* m_bench = nullptr; // owned through tcGQGuiWidget::take_bench()
@@ -340,6 +343,8 @@ private:
     std::function<uint32_t()> m_clock;
     std::unique_ptr<tcLinkHealth> m_health;
     std::unique_ptr<tcEventScheduler> m_scheduler;
+    // Event entries, firmware acks and reported ids from the receive thread, bounded.
+    std::unique_ptr<tcLinkHandoffs> m_handoffs;
     // A child of this window.
     tcFMRadioRecorderGui* m_recorder = nullptr;
     tcEditUndo* m_undo = nullptr; // child object
@@ -349,6 +354,8 @@ private:
     bool m_tcp_up = false;
     bool m_answered = false; // the processor answered on this connection
     bool m_refused = false;  // access was refused on this connection
+    // The other product's own text after an incorrect-device reply on this connection.
+    QString m_wrong_device;
     bool m_meters_stalled = true;
     bool m_notice = false; // the edit-refused notice is on status line 3
     QString m_notice_saved;

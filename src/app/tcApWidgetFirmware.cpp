@@ -5,6 +5,7 @@
 #include "tcAppGlobal.h"
 #include "tcFileDownloader.h"
 #include "tcFirmwareImage.h"
+#include "tcLinkHandoffs.h"
 #include "tcPresetPackageActions.h"
 #include "tcTouchy.h"
 
@@ -105,16 +106,9 @@ int tcApWidget::firmware_download(const QString& path) {
     // Acks arrive on the receive thread and may outlive the dialog in flight: they go through
     // the window, which asks for the dialog on its own thread. The handler is in place before
     // the dialog sends the first block, or a quick first ack would be lost.
-    m_iface->set_software_ack_handler([this](int block, int count, int status, const char* text) {
-        const QByteArray t(text ? text : "");
-        QMetaObject::invokeMethod(
-            this,
-            [this, block, count, status, t] {
-                if (m_downloader)
-                    m_downloader->process_ack(uint16_t(block), uint16_t(count), uint16_t(status),
-                                              t.constData());
-            },
-            Qt::QueuedConnection);
+    tcLinkHandoffs* h = m_handoffs.get();
+    m_iface->set_software_ack_handler([h](int block, int count, int status, const char* text) {
+        h->ack(block, count, status, text);
     });
     m_downloader = new tcFileDownloader(this, p);
     tcFileDownloader* dlg = m_downloader;

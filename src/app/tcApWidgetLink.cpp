@@ -36,7 +36,10 @@ void tcApWidget::watch_link() {
             m_iface->send_version_request();
         if (m_health->silence_ms(now) >= tcLinkHealth::NO_REPLY_MS) {
             if (m_state != CONN_NO_REPLY) {
-                set_status(1, "No reply", 2);
+                if (m_wrong_device.isEmpty())
+                    set_status(1, "No reply", 2);
+                else
+                    set_status(1, wrong_device_text(), 1);
                 set_state(CONN_NO_REPLY);
             }
         } else if (m_state == CONN_NO_REPLY) {
@@ -45,12 +48,19 @@ void tcApWidget::watch_link() {
                 m_health->meters_requested(now);
                 set_state(CONN_ONLINE);
             } else {
-                set_status(1, "Trying..", 2);
+                if (m_wrong_device.isEmpty())
+                    set_status(1, "Trying..", 2);
+                else
+                    set_status(1, wrong_device_text(), 1);
                 set_state(CONN_TRYING);
             }
         }
     }
     update_stale();
+}
+
+QString tcApWidget::wrong_device_text() const {
+    return QStringLiteral("Wrong device: %1").arg(m_wrong_device);
 }
 
 void tcApWidget::update_stale() {

@@ -7,6 +7,7 @@
 #include "tcApIfaceN8.h"
 #include "tcAppGlobal.h"
 #include "tcLiveSettings.h"
+#include "tcPresetPackage.h"
 #include "tcPresetPackageActions.h"
 #include "tcPresetSaveDlg.h"
 #include "tcPresetTakeDlg.h"
@@ -49,11 +50,13 @@ tsPresetContext tcApWidget::preset_context() {
     ctx.pset_dir = g->pset_dir();
     ctx.packages = [g] {
         QStringList list;
-        for (const QString& p : g->options().packages.split(';', Qt::SkipEmptyParts))
-            list << QDir::fromNativeSeparators(p.trimmed());
+        for (const QString& p : tcPresetPackage::package_list_from_text(g->options().packages))
+            list << QDir::fromNativeSeparators(p);
         return list;
     };
-    ctx.set_packages = [g](const QStringList& list) { g->set_packages(list.join(';')); };
+    ctx.set_packages = [g](const QStringList& list) {
+        g->set_packages(tcPresetPackage::package_list_text(list));
+    };
     ctx.tech = g->factory_tech();
     ctx.guru = g->factory_guru();
     ctx.preset_key = g->preset_key();

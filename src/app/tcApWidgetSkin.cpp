@@ -16,6 +16,8 @@ int tcApWidget::load_packed_skin(const QString& name) {
     const QString base = g ? g->data_dir() : QDir::currentPath();
     tcSkinPkg pkg;
     const QString temp = pkg.make_temp_folder(base);
+    if (!pkg.temp_notice().isEmpty())
+        log_skin(QString("WARNING: Packed skin \"%1\": %2").arg(name, pkg.temp_notice()));
     if (temp.isEmpty()) {
         log_skin(QString("ERROR: Packed skin \"%1\": Failed attempting to create temporary skin "
                          "directory")

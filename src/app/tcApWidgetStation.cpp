@@ -10,6 +10,7 @@
 #include "tcGuiDialog_sched.h"
 #include "tcGuiDialog_set_time.h"
 #include "tcGuiGuiIface.h"
+#include "tcLinkHandoffs.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -65,14 +66,12 @@ void tcApWidget::create_station() {
 
 void tcApWidget::link_station() {
     // The list arrives on the interface's receive thread; the scheduler is read and edited on
-    // this one, so each entry is handed over in order through the event queue.
-    tcEventScheduler* sched = m_scheduler.get();
-    m_iface->set_events_handlers(
-        [sched] { QMetaObject::invokeMethod(sched, [sched] { sched->empty_notice(); }); },
-        [sched](const tcApMessages::tsEventEntry& e, bool first, bool last) {
-            QMetaObject::invokeMethod(sched,
-                                      [sched, e, first, last] { sched->receive(e, first, last); });
-        });
+    // this one, so the entries are handed over in order through a bounded queue.
+    tcLinkHandoffs* h = m_handoffs.get();
+    m_iface->set_events_handlers([h] { h->events_empty(); },
+                                 [h](const tcApMessages::tsEventEntry& e, bool first, bool last) {
+                                     h->event(e, first, last);
+                                 });
 }
 
 void tcApWidget::station_context(tsScreenContext& ctx) {

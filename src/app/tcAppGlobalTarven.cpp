@@ -334,7 +334,7 @@ void tcAppGlobalTarven::coproc_connected(bool up) {
 }
 
 void tcAppGlobalTarven::sgmap_version_update(int channel, int version) {
-    emit sig_sgmap_version_update(channel, version);
+    m_sgmap_note.set({channel, version});
 }
 
 bool tcAppGlobalTarven::set_proc_clock(const tsProcClock& clock) {
@@ -357,7 +357,7 @@ void tcAppGlobalTarven::set_coproc_mac(const uint8_t mac[6]) {
     // The processor's co-processor names the group of GUIs we belong to.
     if (m_gui_gui)
         m_gui_gui->set_group_mac(mac);
-    emit sig_netinfo_changed();
+    m_netinfo_note.request();
 }
 
 std::array<uint8_t, tcAppGlobalBase::MAC_LEN> tcAppGlobalTarven::coproc_mac() const {
@@ -373,7 +373,7 @@ void tcAppGlobalTarven::set_gui_client(int kind, const tsGuiClient& client) {
         m_gui_clients[kind] = client;
         m_gui_client_known[kind] = true;
     }
-    emit sig_netinfo_changed();
+    m_netinfo_note.request();
 }
 
 bool tcAppGlobalTarven::gui_client(int kind, tsGuiClient* out) const {
@@ -557,11 +557,37 @@ int tcAppGlobalTarven::settings_dirty(uint16_t id, uint16_t slot, uint8_t source
         *m_map_settings_dirty, *m_gui_settings_dirty, id, slot, source);
     if (signals_due <= 0)
         return 1;
-    if (signals_due & DIRTY_SIGNAL_MAP)
-        emit sig_map_settings_dirty(slot);
-    if (signals_due & DIRTY_SIGNAL_GUI)
-        emit sig_gui_settings_dirty(slot);
+    const bool as_bit = slot < 64;
+    const uint64_t bit = as_bit ? uint64_t(1) << slot : 0;
+    if (signals_due & DIRTY_SIGNAL_MAP) {
+        if (!as_bit)
+            emit sig_map_settings_dirty(slot);
+        else {
+            m_map_dirty_slots.fetch_or(bit);
+            m_map_dirty_note.request();
+        }
+    }
+    if (signals_due & DIRTY_SIGNAL_GUI) {
+        if (!as_bit)
+            emit sig_gui_settings_dirty(slot);
+        else {
+            m_gui_dirty_slots.fetch_or(bit);
+            m_gui_dirty_note.request();
+        }
+    }
     return 0;
+}
+
+void tcAppGlobalTarven::emit_dirty_slots(std::atomic<uint64_t>& mask, bool map) {
+    uint64_t dirty = mask.exchange(0);
+    for (int slot = 0; dirty; ++slot, dirty >>= 1) {
+        if (!(dirty & 1))
+            continue;
+        if (map)
+            emit sig_map_settings_dirty(slot);
+        else
+            emit sig_gui_settings_dirty(slot);
+    }
 }
 
 int tcAppGlobalTarven::globals_dirty(uint16_t id, uint8_t source) {
@@ -570,8 +596,8 @@ int tcAppGlobalTarven::globals_dirty(uint16_t id, uint8_t source) {
     if (signals_due <= 0)
         return 1;
     if (signals_due & DIRTY_SIGNAL_MAP)
-        emit sig_map_globals_dirty();
+        m_map_globals_note.request();
     if (signals_due & DIRTY_SIGNAL_GUI)
-        emit sig_gui_globals_dirty();
+        m_gui_globals_note.request();
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "tcApIfaceHost.h"
 #include "tcAppGlobalBase.h"
+#include "tcCoalescedCall.h"
 #include "tcMutex.h"
 #include "tsPresetSummary.h"
 #include "tsScreenInfo.h"
@@ -277,4 +278,18 @@ protected:
     std::unique_ptr<tcGuiGuiIface> m_gui_gui;
     std::unique_ptr<tcApLoggerClient> m_event_log;
     bool m_sg_maps_failed = false;
+
+    // The signals the receive threads cause, each coalesced to one pending emit on this
+    // object's thread: a flooding peer cannot fill the GUI thread's queue. Dirty slots below
+    // 64 are collected as bits (the emit walks them); others are emitted as they come.
+    void emit_dirty_slots(std::atomic<uint64_t>& mask, bool map);
+    std::atomic<uint64_t> m_map_dirty_slots{0};
+    std::atomic<uint64_t> m_gui_dirty_slots{0};
+    tcCoalescedCall m_map_dirty_note{[this] { emit_dirty_slots(m_map_dirty_slots, true); }};
+    tcCoalescedCall m_gui_dirty_note{[this] { emit_dirty_slots(m_gui_dirty_slots, false); }};
+    tcCoalescedCall m_map_globals_note{[this] { emit sig_map_globals_dirty(); }};
+    tcCoalescedCall m_gui_globals_note{[this] { emit sig_gui_globals_dirty(); }};
+    tcCoalescedCall m_netinfo_note{[this] { emit sig_netinfo_changed(); }};
+    tcCoalescedValue<std::pair<int, int>> m_sgmap_note{
+        [this](const std::pair<int, int>& v) { emit sig_sgmap_version_update(v.first, v.second); }};
 };

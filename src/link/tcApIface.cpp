@@ -31,7 +31,27 @@ tcApIface::tcApIface(tcApIfaceHost& host, const char* server, uint16_t port, voi
     : QObject(parent), tcTcpClient(NAME, server, port, ACTIVITY_TIMEOUT_MS), m_host(host),
       m_user(user), m_conn_state(state_callback),
       m_parser([this](int conn, const tsGenericMsg& msg) { dispatch(conn, msg); }),
-      m_sender(*this, 0, [this] { return m_host.shutting_down(); }) {}
+      m_sender(*this, 0, [this] { return m_host.shutting_down(); }),
+      m_wrong_device_note([this](const tsWrongDevice& w) {
+          emit sig_openiface_error(QString::fromLatin1(w.sentence));
+          emit sig_wrong_device(QString::fromLatin1(w.product));
+      }),
+      m_access_note([this](const int& state) {
+          if (state == msgs::ACCESS_GRANTED) {
+              emit sig_connect_accepted();
+              emit sig_coproc_conn(true);
+          } else if (state == msgs::ACCESS_REFUSED) {
+              emit sig_connect_rejected();
+          }
+      }),
+      m_version_note([this] { emit sig_recv_version(); }),
+      m_summary_note([this] { emit sig_summary_changed(); }),
+      m_crc_note([this] { emit sig_crc_check(); }),
+      m_sgmap_note([this](const std::pair<int, int>& v) {
+          emit sig_sgmap_version_update(v.first, v.second);
+      }),
+      m_netinfo_note([this] { emit sig_netinfo_changed(); }),
+      m_rds_pkts_note([this](const quint32& value) { emit sig_send_rds_pkts(value); }) {}
 
 tcApIface::~tcApIface() {
     // The receive thread may be inside a handler until it has stopped.
@@ -221,8 +241,9 @@ void tcApIface::dispatch(int, const tsGenericMsg& msg) {
         process_rds_pkts(msg);
         break;
     default:
-        m_log_rate.print(LOG_UNKNOWN_MSG, PRINT_WARN, SRC, tc_tick_ms(), "RX UNKNOWN MSGID: %04X\n",
-                         msg.msg_id());
+        if (!process_other(msg))
+            m_log_rate.print(LOG_UNKNOWN_MSG, PRINT_WARN, SRC, tc_tick_ms(),
+                             "RX UNKNOWN MSGID: %04X\n", msg.msg_id());
         break;
     }
 }
@@ -237,25 +258,19 @@ void tcApIface::process_open_iface(const tsGenericMsg& msg) {
     // The text is the processor's: escaped, so that it can neither steer a terminal nor
     // forge lines of the log or the box.
     const std::string text = tcLogText::escaped(product.text, sizeof product.text);
-    char sentence[sizeof product.text * 4 + 96];
-    std::snprintf(sentence, sizeof sentence,
+    tsWrongDevice w;
+    std::snprintf(w.sentence, sizeof w.sentence,
                   "Error connected to incorrect audio processor device, %s", text.c_str());
-    m_log_rate.print(LOG_INCORRECT_DEVICE, PRINT_ERROR, SRC, tc_tick_ms(), "%s", sentence);
-    emit sig_openiface_error(QString::fromLatin1(sentence));
+    std::snprintf(w.product, sizeof w.product, "%s", text.c_str());
+    m_log_rate.print(LOG_INCORRECT_DEVICE, PRINT_ERROR, SRC, tc_tick_ms(), "%s", w.sentence);
+    m_wrong_device_note.set(w);
 }
 
 void tcApIface::process_access_reply(const tsGenericMsg& msg) {
-    switch (msgs::parse_access_reply(msg)) {
-    case msgs::ACCESS_GRANTED:
-        emit sig_connect_accepted();
-        emit sig_coproc_conn(true);
-        break;
-    case msgs::ACCESS_REFUSED:
-        emit sig_connect_rejected();
-        break;
-    default:
-        break; // other states carry no meaning for the application
-    }
+    const int state = msgs::parse_access_reply(msg);
+    // Other states carry no meaning for the application.
+    if (state == msgs::ACCESS_GRANTED || state == msgs::ACCESS_REFUSED)
+        m_access_note.set(state);
 }
 
 void tcApIface::process_version_reply(const tsGenericMsg& msg) {
@@ -267,7 +282,7 @@ void tcApIface::process_version_reply(const tsGenericMsg& msg) {
     if (tcLinkHealth* h = m_health.load())
         h->probe_answered(tc_tick_ms());
     answered();
-    emit sig_recv_version();
+    m_version_note.request();
 }
 
 void tcApIface::process_globals(const tsGenericMsg& msg) {
@@ -304,9 +319,9 @@ void tcApIface::process_settings_info(const tsGenericMsg& msg) {
     tcLiveSettings* live = m_host.live_settings();
     if (!live || live->set_summary(m.channel, m.summary) != 0)
         return; // another channel, or the summary we already hold
-    emit sig_crc_check();
+    m_crc_note.request();
     m_host.sgmap_version_update(m.channel, m.summary.map_flag);
-    emit sig_sgmap_version_update(m.channel, m.summary.map_flag);
+    m_sgmap_note.set({m.channel, m.summary.map_flag});
 }
 
 void tcApIface::process_pset(const tsGenericMsg& msg) {
@@ -338,7 +353,7 @@ void tcApIface::process_pset_sum(const tsGenericMsg& msg) {
         if (waits)
             waits->summary_arrived(slot);
     }
-    emit sig_summary_changed();
+    m_summary_note.request();
 }
 
 void tcApIface::process_pset_rename(const tsGenericMsg& msg) {
@@ -423,13 +438,13 @@ void tcApIface::process_netinfo(const tsGenericMsg& msg) {
     uint8_t mac[6];
     msgs::parse_netinfo(msg, mac);
     m_host.set_coproc_mac(mac);
-    emit sig_netinfo_changed();
+    note_netinfo();
     if (!m_connect_logged.exchange(true))
         m_host.add_event_log("Connect to CoProcessor");
 }
 
 void tcApIface::process_rds_pkts(const tsGenericMsg& msg) {
-    emit sig_send_rds_pkts(msgs::parse_rds_pkts(msg));
+    m_rds_pkts_note.set(msgs::parse_rds_pkts(msg));
 }
 
 // ---- senders ----

@@ -7,8 +7,12 @@
 // Thread contract:
 //   - Handlers, tcp_*_func, the pre-connect hook and the connection-state callback run on the
 //     receive thread. They write the settings model and the preset summary table through the
-//     host (which locks), and reach windows only through the Qt signals below, emitted from the
-//     receive thread: receivers in the GUI thread connect queued (Qt::AutoConnection does).
+//     host (which locks), and reach windows only through the Qt signals below. A signal whose
+//     news a later frame of the same kind supersedes (every one but sig_coproc_connect and
+//     sig_processor_answered) is coalesced: it is emitted on the thread that built the
+//     interface, at most one emit pending per kind, so a flooding processor cannot fill that
+//     thread's event queue. sig_coproc_connect and sig_processor_answered come at most once a
+//     connection and are emitted on the receive thread.
 //   - Senders may be called from any thread (the GUI thread normally); each builds its frame in
 //     its own buffer and the TCP layer sends whole frames. Nothing is sent while the host is
 //     shutting down; a send while no connection is up is dropped by the TCP layer.
@@ -20,6 +24,7 @@
 #include "tcApIfaceHost.h"
 #include "tcApMessages.h"
 #include "tcCmndRecvState.h"
+#include "tcCoalescedCall.h"
 #include "tcFrameSender.h"
 #include "tcLogRate.h"
 #include "tcTcp.h"
@@ -150,6 +155,8 @@ signals:
     // once per connection.
     void sig_processor_answered();
     void sig_openiface_error(QString text);
+    // The processor is another product: its own text (escaped), with sig_openiface_error.
+    void sig_wrong_device(QString product);
     void sig_connect_accepted();
     void sig_connect_rejected();
     // The RDS controller's notice that access was granted.
@@ -185,9 +192,16 @@ protected:
     virtual void process_events(const tcIddApGui::tsGenericMsg& msg);
     virtual void process_netinfo(const tcIddApGui::tsGenericMsg& msg);
     virtual void process_rds_pkts(const tcIddApGui::tsGenericMsg& msg);
+    // A message of an id the base does not know (a product's own): true when handled.
+    virtual bool process_other(const tcIddApGui::tsGenericMsg& msg) {
+        (void)msg;
+        return false;
+    }
 
     bool shutting_down() const { return m_host.shutting_down(); }
     void conn_state(int state);
+    // Announces new network data or GUI table entries (coalesced sig_netinfo_changed).
+    void note_netinfo() { m_netinfo_note.request(); }
     // Sends a value batch built by the codec; returns frames sent or the first failure.
     int send_batch(const std::function<int(tcIddApGui::tsGenericMsg&,
                                            const tcApMessages::tfFrameOut&)>& build);
@@ -234,4 +248,19 @@ private:
     tfEventEntry m_event_entry;
     tfValuesReported m_values_reported;
     tcApMessages::tsVersionInfo m_version;
+
+    // The coalesced signals (see the thread contract). Last members: they go first, before
+    // anything their calls use.
+    struct tsWrongDevice {
+        char sentence[tcApMessages::PRODUCT_TEXT_LEN * 4 + 96] = {};
+        char product[tcApMessages::PRODUCT_TEXT_LEN * 4 + 1] = {};
+    };
+    tcCoalescedValue<tsWrongDevice> m_wrong_device_note;
+    tcCoalescedValue<int> m_access_note; // the newest access state
+    tcCoalescedCall m_version_note;
+    tcCoalescedCall m_summary_note;
+    tcCoalescedCall m_crc_note;
+    tcCoalescedValue<std::pair<int, int>> m_sgmap_note; // channel, version
+    tcCoalescedCall m_netinfo_note;
+    tcCoalescedValue<quint32> m_rds_pkts_note;
 };

@@ -4,17 +4,15 @@ namespace msgs = tcApMessages;
 using tcIddApGui::tsGenericMsg;
 
 tcApIfaceN8::~tcApIfaceN8() {
-    // dispatch() is overridden here, so the receive thread must end before this part goes.
+    // Handlers are overridden here, so the receive thread must end before this part goes.
     stop();
 }
 
-void tcApIfaceN8::dispatch(int conn, const tsGenericMsg& msg) {
-    if (msg.msg_id() == msgs::MSG_GUI_TABLE) {
-        if (!shutting_down())
-            process_gui_table(msg);
-        return;
-    }
-    tcApIface::dispatch(conn, msg);
+bool tcApIfaceN8::process_other(const tsGenericMsg& msg) {
+    if (msg.msg_id() != msgs::MSG_GUI_TABLE)
+        return false;
+    process_gui_table(msg);
+    return true;
 }
 
 void tcApIfaceN8::process_gui_table(const tsGenericMsg& msg) {
@@ -23,6 +21,6 @@ void tcApIfaceN8::process_gui_table(const tsGenericMsg& msg) {
         if (r.kind != 0 && r.kind != 1)
             continue;
         host().set_gui_client(r.kind, r.client);
-        emit sig_netinfo_changed();
+        note_netinfo();
     }
 }

@@ -11,8 +11,7 @@ public:
     using tcApIface::tcApIface;
     ~tcApIfaceN8() override;
 
-    void dispatch(int conn, const tcIddApGui::tsGenericMsg& msg) override;
-
 protected:
+    bool process_other(const tcIddApGui::tsGenericMsg& msg) override;
     virtual void process_gui_table(const tcIddApGui::tsGenericMsg& msg);
 };

@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QNetworkInterface>
+#include <deque>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 tcQ7LocatorClient* g_client = nullptr;
@@ -126,10 +129,53 @@ bool tcQ7LocatorClient::find_device(uint32_t addr, uint32_t crc, tsLocatorDevInf
 }
 
 void tcQ7LocatorClient::clear_devices() {
-    tcMutexLocker guard(m_list_lock);
-    for (const tsEntry& e : m_list)
-        emit sig_del_dev_info(e.addr, e.rec.crc);
-    m_list.clear();
+    {
+        tcMutexLocker guard(m_list_lock);
+        m_list.clear();
+    }
+    // Everything announced goes now, in list order.
+    announce();
+}
+
+void tcQ7LocatorClient::announce() {
+    std::vector<std::pair<uint32_t, uint32_t>> now;
+    {
+        tcMutexLocker guard(m_list_lock);
+        now.reserve(m_list.size());
+        for (const tsEntry& e : m_list)
+            now.emplace_back(e.addr, e.rec.crc);
+    }
+    const auto key = [](const std::pair<uint32_t, uint32_t>& k) {
+        return (uint64_t(k.first) << 32) | k.second;
+    };
+    std::unordered_set<uint64_t> told_keys, now_keys;
+    for (const auto& k : m_told)
+        told_keys.insert(key(k));
+    for (const auto& k : now)
+        now_keys.insert(key(k));
+    // New entries per address, in list order: a gone entry of the same address was replaced.
+    std::unordered_map<uint32_t, std::deque<uint32_t>> added;
+    for (const auto& k : now)
+        if (!told_keys.count(key(k)))
+            added[k.first].push_back(k.second);
+    std::unordered_set<uint64_t> replaced;
+    for (const auto& k : m_told) {
+        if (now_keys.count(key(k)))
+            continue;
+        auto it = added.find(k.first);
+        if (it != added.end() && !it->second.empty()) {
+            const uint32_t n = it->second.front();
+            it->second.pop_front();
+            replaced.insert(key({k.first, n}));
+            emit sig_rep_dev_info(k.first, k.second, n);
+        } else {
+            emit sig_del_dev_info(k.first, k.second);
+        }
+    }
+    for (const auto& k : now)
+        if (!told_keys.count(key(k)) && !replaced.count(key(k)))
+            emit sig_add_dev_info(k.first, k.second);
+    m_told.swap(now);
 }
 
 std::list<tcQ7LocatorClient::tsEntry> tcQ7LocatorClient::devices() const {
@@ -139,41 +185,51 @@ std::list<tcQ7LocatorClient::tsEntry> tcQ7LocatorClient::devices() const {
 
 void tcQ7LocatorClient::on_device_info(uint32_t addr, const tsLocatorDevInfo& rec,
                                        uint32_t old_crc) {
-    tcMutexLocker guard(m_list_lock);
-    const uint32_t n = rec.crc;
-    const auto with_new = find_locked(addr, n);
-    auto append = [&] {
-        if (m_list.size() >= MAX_DEVICES)
-            return;
-        m_list.push_back({addr, rec});
-        emit sig_add_dev_info(addr, n);
-    };
-    if (old_crc == 0) {
-        if (with_new != m_list.end())
-            emit sig_nochange_dev_info(addr);
-        else
-            append();
-        return;
+    bool changed = false;
+    bool same = false; // heard again, nothing new
+    {
+        tcMutexLocker guard(m_list_lock);
+        const uint32_t n = rec.crc;
+        const auto with_new = find_locked(addr, n);
+        auto append = [&] {
+            if (m_list.size() >= MAX_DEVICES)
+                return;
+            m_list.push_back({addr, rec});
+            changed = true;
+        };
+        if (old_crc == 0) {
+            if (with_new == m_list.end())
+                append();
+            else
+                same = true;
+        } else {
+            const auto with_old = find_locked(addr, old_crc);
+            if (with_old == m_list.end() && with_new == m_list.end()) {
+                append();
+            } else if (with_old == m_list.end()) {
+                same = true; // the new record is listed already
+            } else if (with_new == m_list.end()) {
+                with_old->rec = rec;
+                changed = true;
+            } else {
+                m_list.erase(with_old);
+                changed = true;
+            }
+        }
     }
-    const auto with_old = find_locked(addr, old_crc);
-    if (with_old == m_list.end() && with_new == m_list.end()) {
-        append();
-    } else if (with_old == m_list.end()) {
-        emit sig_nochange_dev_info(addr);
-    } else if (with_new == m_list.end()) {
-        with_old->rec = rec;
-        emit sig_rep_dev_info(addr, old_crc, n);
-    } else {
-        m_list.erase(with_old);
-        emit sig_del_dev_info(addr, old_crc);
-    }
+    if (changed)
+        m_list_note.request();
+    else if (same)
+        m_same_note.set(addr);
 }
 
 void tcQ7LocatorClient::on_device_removed(uint32_t addr, uint32_t crc) {
-    tcMutexLocker guard(m_list_lock);
-    const auto it = find_locked(addr, crc);
-    if (it == m_list.end())
-        return;
-    emit sig_del_dev_info(addr, crc);
-    m_list.erase(it);
+    {
+        tcMutexLocker guard(m_list_lock);
+        const auto it = find_locked(addr, crc);
+        if (it == m_list.end())
+            return;
+        m_list.erase(it);
+    }
+    m_list_note.request();
 }

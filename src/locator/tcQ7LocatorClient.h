@@ -4,10 +4,14 @@
 // reports every change of that list through signals.
 //
 // Thread contract: get_locator_client(), configure(), ping() and clear_devices() on the GUI
-// thread; find_device() and devices() from any thread. The list signals other than those of
-// clear_devices() are emitted on the receive threads with the list lock held, so receivers
-// connect with automatic (queued) connections.
+// thread; find_device() and devices() from any thread. The receive threads change the list
+// and ask for one coalesced call on the GUI thread, which compares the list with what it last
+// announced and emits the differences (add, del, rep, in list order); so a flood of
+// announcements costs at most one pending call, never a queue of signals. A change that a
+// later one undoes before the call runs is never announced. sig_nochange_dev_info() carries
+// the newest address heard again, coalesced the same way.
 
+#include "tcCoalescedCall.h"
 #include "tcCvipLocatorClient.h"
 #include "tcMutex.h"
 
@@ -15,6 +19,8 @@
 #include <QString>
 #include <list>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class tcQ7LocatorClient : public QObject, public tcCvipLocatorClientHandler {
     Q_OBJECT
@@ -67,7 +73,14 @@ private:
     ~tcQ7LocatorClient() override;
     void open();
     std::list<tsEntry>::iterator find_locked(uint32_t addr, uint32_t crc);
+    // GUI thread: emits what changed since the last announcement.
+    void announce();
 
+    // What the GUI thread has announced, (address, crc) in list order. GUI thread only.
+    std::vector<std::pair<uint32_t, uint32_t>> m_told;
+    tcCoalescedCall m_list_note{[this] { announce(); }};
+    tcCoalescedValue<uint32_t> m_same_note{
+        [this](const uint32_t& addr) { emit sig_nochange_dev_info(addr); }};
     std::unique_ptr<tcCvipLocatorClient> m_client;
     mutable tcMutex m_list_lock;
     std::list<tsEntry> m_list; // guarded by m_list_lock

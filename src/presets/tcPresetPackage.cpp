@@ -11,6 +11,7 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cctype>
 
 namespace {
 void set_why(QString* why, const QString& text) {
@@ -351,5 +352,79 @@ QStringList tcPresetPackage::with_package(const QStringList& list, const QString
     }
     if (!out.contains(name, Qt::CaseSensitive))
         out << name;
+    return out;
+}
+
+namespace {
+
+bool hex_digits(const QString& text, int from, int n, ushort* value) {
+    if (from + n > text.size())
+        return false;
+    bool ok = false;
+    const uint v = text.mid(from, n).toUInt(&ok, 16);
+    for (int i = from; i < from + n; ++i) {
+        if (!isxdigit(text.at(i).unicode()) || text.at(i).unicode() > 0x7F)
+            return false;
+    }
+    *value = ushort(v);
+    return ok;
+}
+
+} // namespace
+
+QString tcPresetPackage::package_list_text(const QStringList& names) {
+    QStringList parts;
+    for (const QString& name : names) {
+        if (name.isEmpty())
+            continue;
+        int lead = 0;
+        while (lead < name.size() && name.at(lead).isSpace())
+            ++lead;
+        int trail = name.size();
+        while (trail > lead && name.at(trail - 1).isSpace())
+            --trail;
+        QString part;
+        for (int i = 0; i < name.size(); ++i) {
+            const QChar c = name.at(i);
+            const bool escape = c == QLatin1Char('%') || c == QLatin1Char(';') ||
+                                ((i < lead || i >= trail) && c.isSpace());
+            if (!escape)
+                part += c;
+            else if (c.unicode() <= 0xFF)
+                part += QString::asprintf("%%%02X", unsigned(c.unicode()));
+            else
+                part += QString::asprintf("%%u%04X", unsigned(c.unicode()));
+        }
+        parts << part;
+    }
+    return parts.join(QLatin1Char(';'));
+}
+
+QStringList tcPresetPackage::package_list_from_text(const QString& text) {
+    QStringList out;
+    for (const QString& raw : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString part = raw.trimmed();
+        if (part.isEmpty())
+            continue;
+        QString name;
+        for (int i = 0; i < part.size(); ++i) {
+            ushort v = 0;
+            if (part.at(i) == QLatin1Char('%')) {
+                if (i + 1 < part.size() && part.at(i + 1) == QLatin1Char('u') &&
+                    hex_digits(part, i + 2, 4, &v)) {
+                    name += QChar(v);
+                    i += 5;
+                    continue;
+                }
+                if (hex_digits(part, i + 1, 2, &v)) {
+                    name += QChar(v);
+                    i += 2;
+                    continue;
+                }
+            }
+            name += part.at(i);
+        }
+        out << name;
+    }
     return out;
 }

@@ -88,6 +88,13 @@ public:
 
     // The package list: add appends when absent (exact, case-sensitive).
     static QStringList with_package(const QStringList& list, const QString& name);
+    // The stored form of the package list: the names joined by ";". A "%" or ";" anywhere in
+    // a name, and white space at either end of one, are written as "%" and two hex digits
+    // ("%u" and four for a character above 0xFF), so that every name reads back as it was.
+    // A list stored before read the same way, unless a name held a "%" before hex digits.
+    static QString package_list_text(const QStringList& names);
+    // Empty parts are ignored; white space around a part is the separator's, not the name's.
+    static QStringList package_list_from_text(const QString& text);
 
 private:
     static teStatus read_entries(QIODevice& in, qint64 total,

@@ -44,8 +44,20 @@ int tcGuiScreenLOG::row_count() const {
 
 void tcGuiScreenLOG::slot_log_event(quint32 flags, QString date, QString time, QString text) {
     (void)flags;
-    if (auto* list = dynamic_cast<tcGuiListbox*>(object_of(LOG_LIST)))
-        list->add_row({date, time, text});
+    auto* list = dynamic_cast<tcGuiListbox*>(object_of(LOG_LIST));
+    if (!list)
+        return;
+    list->add_row({date, time, text});
+    // The view keeps about what the log keeps; trimmed in steps, so that each row costs
+    // little however many arrive.
+    constexpr int keep = tcApLogger::MAX_ENTRIES;
+    if (list->row_count() > keep + keep / 4) {
+        std::vector<QStringList> rows;
+        rows.reserve(size_t(keep));
+        for (int i = list->row_count() - keep; i < list->row_count(); ++i)
+            rows.push_back(list->row(i));
+        list->set_rows(rows);
+    }
 }
 
 void tcGuiScreenLOG::slot_log_clear() {

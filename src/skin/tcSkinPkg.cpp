@@ -13,7 +13,32 @@
 #include <algorithm>
 #include <cstdint>
 
+#ifdef Q_OS_UNIX
+#include <cstdlib>
+#include <sys/stat.h>
+#endif
+
 namespace {
+
+// What a path is, the path itself and never what a link points to (lstat).
+enum class teEntry { MISSING, FOLDER, LINK, OTHER };
+teEntry entry_kind(const QString& path) {
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return teEntry::MISSING;
+    if (S_ISLNK(st.st_mode))
+        return teEntry::LINK;
+    return S_ISDIR(st.st_mode) ? teEntry::FOLDER : teEntry::OTHER;
+#else
+    const QFileInfo fi(path);
+    if (fi.isSymLink())
+        return teEntry::LINK;
+    if (!fi.exists())
+        return teEntry::MISSING;
+    return fi.isDir() ? teEntry::FOLDER : teEntry::OTHER;
+#endif
+}
 
 uint16_t le16(const char* p) {
     return uint16_t(uint8_t(p[0]) | uint8_t(p[1]) << 8);
@@ -101,6 +126,11 @@ int tcSkinPkg::unpack_device(QIODevice& in, const QString& label, const QString&
     const QDir target(target_folder);
     if (target_folder.isEmpty() || !target.exists()) {
         m_error = QStringLiteral("Failed attempting to create temporary skin directory");
+        return -1;
+    }
+    if (entry_kind(QDir::cleanPath(target_folder)) == teEntry::LINK) {
+        m_error = QStringLiteral("The skin folder \"%1\" is a link; nothing is written through it")
+                      .arg(QDir::toNativeSeparators(target_folder));
         return -1;
     }
     char header[header_bytes];
@@ -211,6 +241,9 @@ bool copy_intact(const QByteArray& stamp, const QByteArray& package, const QDir&
 }
 
 void empty_folder(const QString& folder) {
+    // A folder that is a link is never emptied: its files are somebody else's.
+    if (entry_kind(QDir::cleanPath(folder)) != teEntry::FOLDER)
+        return;
     QDir dir(folder);
     // Only plain files are written here; links are removed, not followed.
     for (const QString& name :
@@ -313,11 +346,50 @@ int tcSkinPkg::pack(const QString& skin_folder, const QString& packed_file) {
 }
 
 QString tcSkinPkg::make_temp_folder(const QString& base_folder) {
-    const QString path = QDir(base_folder).filePath(QStringLiteral("SkinTemp"));
-    if (!QDir().mkpath(path))
+    m_temp_notice.clear();
+    const QDir base(base_folder);
+    const QString path = base.filePath(QStringLiteral("SkinTemp"));
+    const teEntry kind = entry_kind(path);
+    if (kind == teEntry::MISSING || kind == teEntry::FOLDER) {
+        if (!QDir().mkpath(path) || entry_kind(path) != teEntry::FOLDER)
+            return QString();
+        m_temp = path;
+        return path;
+    }
+    m_temp_notice =
+        QStringLiteral("\"%1\" is %2; it is neither emptied nor written, a fresh "
+                       "folder is used instead")
+            .arg(QDir::toNativeSeparators(path),
+                 kind == teEntry::LINK ? QStringLiteral("a link") : QStringLiteral("not a folder"));
+    qWarning().noquote() << "WARNING:" << m_temp_notice;
+    if (entry_kind(QDir::cleanPath(base_folder)) != teEntry::FOLDER)
         return QString();
-    m_temp = path;
-    return path;
+    // Fresh folders of earlier runs go (plain folders only; their stamps with them).
+    for (const QString& old :
+         base.entryList({QStringLiteral("SkinTemp-*")}, QDir::Dirs | QDir::Files | QDir::Hidden |
+                                                            QDir::System | QDir::NoDotAndDotDot)) {
+        const QString old_path = base.filePath(old);
+        const teEntry old_kind = entry_kind(old_path);
+        if (old_kind == teEntry::FOLDER) {
+            empty_folder(old_path);
+            QDir().rmdir(old_path);
+        } else if (old.endsWith(QLatin1String(".stamp")) && old_kind == teEntry::OTHER) {
+            QFile::remove(old_path);
+        }
+    }
+#ifdef Q_OS_UNIX
+    QByteArray name = QFile::encodeName(base.filePath(QStringLiteral("SkinTemp-XXXXXX")));
+    if (!::mkdtemp(name.data()))
+        return QString();
+    const QString fresh = QFile::decodeName(name);
+#else
+    const QString fresh =
+        base.filePath(QStringLiteral("SkinTemp-%1").arg(QCoreApplication::applicationPid()));
+    if (entry_kind(fresh) != teEntry::MISSING || !QDir().mkdir(fresh))
+        return QString();
+#endif
+    m_temp = fresh;
+    return fresh;
 }
 
 void tcSkinPkg::remove_temp_folder() {

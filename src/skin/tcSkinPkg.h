@@ -8,7 +8,8 @@
 // Unpacking writes only plain file names directly inside the target folder: a name with a
 // folder separator, a drive colon, "." or "..", an embedded or missing terminator, or more
 // than max_name_bytes bytes is skipped (its data is passed over), and an existing link of
-// that name is never written through. Packing runs the packer program beside the app.
+// that name is never written through. A target folder that is itself a link is refused: no
+// folder is emptied or written through a link. Packing runs the packer program beside the app.
 
 #include <QString>
 #include <QStringList>
@@ -54,8 +55,13 @@ public:
     QString results_path() const;
     bool packer_exists() const;
 
-    // "SkinTemp" inside base_folder, created when missing; empty on failure.
+    // "SkinTemp" inside base_folder, created when missing; empty on failure. A "SkinTemp" that
+    // is a link (or anything but a plain folder) is never emptied or written through: it is
+    // left alone, temp_notice() says so, and a fresh folder "SkinTemp-XXXXXX" beside it is
+    // used instead (one left by an earlier run is removed first).
     QString make_temp_folder(const QString& base_folder);
+    // Why the last make_temp_folder() did not use "SkinTemp" itself; empty when it did.
+    QString temp_notice() const { return m_temp_notice; }
     // Deletes every file in the folder in use, then the folder and its stamp, and forgets it.
     void remove_temp_folder();
     // Forgets the folder in use without deleting it (an unpacked copy kept for the next run).
@@ -73,6 +79,7 @@ private:
     QString m_error;
     QStringList m_skipped;
     QString m_temp;
+    QString m_temp_notice;
     QString m_packer_folder;
     QString m_results_folder;
 };

@@ -7,6 +7,17 @@ int tcApLogger::count() const {
     return int(m_entries.size());
 }
 
+tcApLogger::tcApLogger(QObject* parent)
+    : QObject(parent),
+      m_announce(std::make_unique<tcBoundedQueue<tsLogEntry>>(
+          size_t(MAX_ENTRIES),
+          [this](const tsLogEntry& e) { emit sig_log_event(e.flags, e.date, e.time, e.text); },
+          std::function<void(uint64_t)>(), tcBoundedQueue<tsLogEntry>::DROP_OLDEST)) {}
+
+tcApLogger::~tcApLogger() {
+    m_announce.reset();
+}
+
 void tcApLogger::add_entry(quint32 flags, const QString& date, const QString& time,
                            const QString& text) {
     {
@@ -15,13 +26,16 @@ void tcApLogger::add_entry(quint32 flags, const QString& date, const QString& ti
         while (int(m_entries.size()) > MAX_ENTRIES)
             m_entries.pop_front();
     }
-    emit sig_log_event(flags, date, time, text);
+    // A full queue lets the oldest announcement go, as the list lets the oldest entry go.
+    m_announce->push({flags, date, time, text});
 }
 
 void tcApLogger::clear_local() {
     {
         tcMutexLocker guard(m_lock);
         m_entries.clear();
+        // Entries not yet announced are gone from the list too.
+        m_announce->clear();
     }
     emit sig_log_clear();
 }

@@ -10,8 +10,13 @@
 //
 // Thread contract: every member may be called from any thread (events come from the GUI
 // thread and the processor interface's receive thread, replies from the GUI-to-GUI receive
-// thread). Signals are emitted on the calling thread; GUI receivers connect queued.
+// thread); construct and destroy on the GUI thread. sig_log_clear() is emitted on the calling
+// thread; sig_log_event() on the thread that built the logger, from a queue that holds at most
+// MAX_ENTRIES announcements (the list keeps no more either), drained by one pending call, so
+// a peer flooding log replies cannot fill that thread's event queue. GUI receivers connect
+// queued.
 
+#include "tcCoalescedCall.h"
 #include "tcMutex.h"
 
 #include <QObject>
@@ -19,6 +24,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 class tcGuiGuiIface;
@@ -35,8 +41,8 @@ class tcApLogger : public QObject {
 public:
     static constexpr int MAX_ENTRIES = 1024;
 
-    explicit tcApLogger(QObject* parent = nullptr) : QObject(parent) {}
-    ~tcApLogger() override = default;
+    explicit tcApLogger(QObject* parent = nullptr);
+    ~tcApLogger() override;
 
     virtual int count() const;
     // Clears the log; this base clears only the local list.
@@ -63,6 +69,8 @@ signals:
 private:
     mutable tcMutex m_lock;
     std::deque<tsLogEntry> m_entries; // guarded by m_lock
+    // Announcements not yet emitted; beyond the list's size the oldest are no longer in it.
+    std::unique_ptr<tcBoundedQueue<tsLogEntry>> m_announce;
 };
 
 class tcApLoggerClient : public tcApLogger {

@@ -243,12 +243,21 @@ void tcRDSCntrlr::send_whole_dataset(int dsn) {
 
 void tcRDSCntrlr::basic_changed(bool from_peer) {
     if (from_peer)
-        emit sig_RDS_setting_changed();
+        m_peer_basic_note.request();
 }
 
 void tcRDSCntrlr::dataset_changed(bool from_peer, int dsn) {
-    if (from_peer)
-        emit sig_RDS_dataset_changed(dsn);
+    if (!from_peer || !valid_dsn(dsn))
+        return;
+    m_peer_dataset_dirty[dsn].store(true);
+    m_peer_dataset_note.request();
+}
+
+void tcRDSCntrlr::emit_peer_datasets() {
+    for (int dsn = 0; dsn < tcRDSSettings::NUM_DATASETS; ++dsn) {
+        if (m_peer_dataset_dirty[dsn].exchange(false))
+            emit sig_RDS_dataset_changed(dsn);
+    }
 }
 
 template <class F>
@@ -499,10 +508,14 @@ void tcRDSCntrlr::set_active_dataset(bool from_peer, int dsn) {
         m_settings->set_dirty();
     }
     // The encoders must not miss a switch of the data set on air: the notice goes out twice.
-    if (!from_peer && m_iface)
+    if (from_peer) {
+        m_peer_active_note.set(dsn);
+        return;
+    }
+    if (m_iface)
         m_iface->send_rds_active_dataset(uint16_t(dsn));
     emit sig_active_dataset_changed(dsn);
-    if (!from_peer && m_iface)
+    if (m_iface)
         m_iface->send_rds_active_dataset(uint16_t(dsn));
 }
 

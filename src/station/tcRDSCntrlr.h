@@ -8,15 +8,20 @@
 //
 // Thread contract: setters and getters may be called from any thread (the GUI thread and the
 // GUI-to-GUI receive thread); the fields are guarded by the settings' lock, which is never
-// held while a signal is emitted or a datagram is sent. Signals are emitted on the calling
-// thread: GUI receivers connect queued (the default connection does so).
+// held while a signal is emitted or a datagram is sent. Signals of local changes are emitted
+// on the calling thread: GUI receivers connect queued (the default connection does so). Those
+// of a peer's changes are coalesced and emitted on the thread that built the controller, at
+// most one emit pending per kind (per data set for sig_RDS_dataset_changed), so a flooding
+// peer cannot fill that thread's event queue.
 
+#include "tcCoalescedCall.h"
 #include "tcRDSLogger.h"
 #include "tcRDSSettings.h"
 
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 class tcGuiGuiIface;
@@ -139,4 +144,12 @@ private:
     std::unique_ptr<tcRDSSettings> m_settings;
     tcRDSLogger m_logger;
     int m_country_index = 0; // guarded by the settings' lock
+
+    // A peer's changes, announced on the owner's thread (see the thread contract).
+    void emit_peer_datasets();
+    std::atomic<bool> m_peer_dataset_dirty[tcRDSSettings::NUM_DATASETS] = {};
+    tcCoalescedCall m_peer_basic_note{[this] { emit sig_RDS_setting_changed(); }};
+    tcCoalescedCall m_peer_dataset_note{[this] { emit_peer_datasets(); }};
+    tcCoalescedValue<int> m_peer_active_note{
+        [this](const int& dsn) { emit sig_active_dataset_changed(dsn); }};
 };

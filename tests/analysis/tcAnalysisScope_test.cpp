@@ -14,6 +14,7 @@
 #include "tcTouchy.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -181,20 +182,25 @@ void send(tcHDSynchData& d, int id, const QByteArray& png, int blocks,
 TEST(AnalysisHDSync, PictureBlocksOutOfOrderAreNeverShownTheNextCompleteOneIs) {
     tcHDSynchData d;
     QSignalSpy spy(&d, &tcHDSynchData::sig_rx_image);
+    // The signal comes on this thread once its events run.
+    const auto count = [&] {
+        QCoreApplication::processEvents();
+        return spy.count();
+    };
     const QByteArray red = png_bytes(Qt::red), blue = png_bytes(Qt::blue);
     send(d, 7, red, 4, {1, 2, 4, 3});
-    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(count(), 0);
     EXPECT_TRUE(d.picture().isNull());
     // A block whose length field differs from its bytes is ignored.
     d.rx_block(8, 1, 1, 5, reinterpret_cast<const uint8_t*>(blue.data()), blue.size());
-    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(count(), 0);
     send(d, 8, blue, 4, {1, 2, 3, 4});
-    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(count(), 1);
     EXPECT_EQ(QColor(d.picture().pixel(3, 3)), QColor(Qt::blue));
     // A block of another picture in the middle drops the one under way.
     send(d, 9, red, 3, {1, 2});
     send(d, 10, red, 3, {3});
-    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(count(), 1);
     EXPECT_EQ(d.picture_serial(), 1u);
 }
 

@@ -510,6 +510,12 @@ struct tsDepth {
     }
 };
 
+// Runs what the receive thread has queued for this thread, and what that queued in turn.
+void settle_queue() {
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+}
+
 // Everything the app logs, by both roads (print hooks and Qt messages), in bytes.
 std::atomic<size_t> g_logged_bytes{0};
 std::atomic<int> g_event_lines{0};
@@ -522,9 +528,10 @@ void count_message(QtMsgType, const QMessageLogContext&, const QString& text) {
         ++g_event_lines;
 }
 
-// 500 incorrect-device replies in one burst, the first box left open: one box, counting them,
-// no modal loop, a shallow stack, the app still running its timers; the processor's control
-// characters show escaped in the box.
+// 500 incorrect-device replies in one burst, the first box left open: one box, counting what
+// reached it (repeats that came while one was on its way are merged), no modal loop, a
+// shallow stack, the app still running its timers; the processor's control characters show
+// escaped in the box.
 TEST_F(ApWidgetTest, IncorrectDeviceBurstLeavesOneBoxAndAShallowStack) {
     tsSimOptions o;
     o.product = "\x1b[31mwrong\nbox";
@@ -543,14 +550,19 @@ TEST_F(ApWidgetTest, IncorrectDeviceBurstLeavesOneBoxAndAShallowStack) {
     QObject::connect(
         &w, &tcApWidget::sig_openiface_error, &w, [&](QString) { depth.note(); },
         Qt::QueuedConnection);
-    ASSERT_TRUE(n8test::wait_until([&] { return depth.calls == 500; }, 20000)) << depth.calls;
+    ASSERT_TRUE(n8test::wait_until(
+        [&] { return w.link_health()->snapshot().frames_in >= 500 && depth.calls > 0; }, 20000))
+        << depth.calls;
+    settle_queue();
+    EXPECT_GE(depth.calls, 1);
+    EXPECT_LE(depth.calls, 500);
 
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].title, "Error Connecting");
     EXPECT_EQ(asked[0].text,
               "Error connected to incorrect audio processor device, \\x1B[31mwrong\\nbox");
     EXPECT_EQ(tcTouchy::peer_box_count(), 1);
-    EXPECT_EQ(tcTouchy::peer_occurrences("incorrect-device"), 500);
+    EXPECT_EQ(tcTouchy::peer_occurrences("incorrect-device"), depth.calls);
     EXPECT_EQ(visible_touchy_dialogs(), 1);
     EXPECT_EQ(depth.max_loop_level, 0) << "a dialog ran a modal loop";
     EXPECT_LT(depth.max_stack, 64 * 1024);
@@ -559,7 +571,8 @@ TEST_F(ApWidgetTest, IncorrectDeviceBurstLeavesOneBoxAndAShallowStack) {
     EXPECT_TRUE(n8test::wait_until([&] { return ran; }, 2000)) << "the app stopped responding";
 }
 
-// 50 refusals in one burst: one password prompt; its answer logs in.
+// 50 refusals in one burst: one password prompt (repeats merged on the way or counted by it);
+// its answer logs in.
 TEST_F(ApWidgetTest, RefusalBurstAsksForThePasswordOnce) {
     tsSimOptions o;
     o.has_access_password = true;
@@ -578,9 +591,14 @@ TEST_F(ApWidgetTest, RefusalBurstAsksForThePasswordOnce) {
     tcApWidget& w = start_app();
     QObject::connect(
         &w, &tcApWidget::sig_connect_rejected, &w, [&] { depth.note(); }, Qt::QueuedConnection);
-    ASSERT_TRUE(n8test::wait_until([&] { return depth.calls == 50; }, 20000)) << depth.calls;
+    ASSERT_TRUE(n8test::wait_until(
+        [&] { return w.link_health()->snapshot().frames_in >= 50 && depth.calls > 0; }, 20000))
+        << depth.calls;
+    settle_queue();
+    EXPECT_GE(depth.calls, 1);
+    EXPECT_LE(depth.calls, 50);
     EXPECT_EQ(prompts, 1);
-    EXPECT_EQ(tcTouchy::peer_occurrences("access-refused"), 50);
+    EXPECT_EQ(tcTouchy::peer_occurrences("access-refused"), depth.calls);
     EXPECT_EQ(visible_touchy_dialogs(), 1);
     EXPECT_EQ(depth.max_loop_level, 0);
 

@@ -8,9 +8,11 @@
 #include "tcLiveSettingsDirty.h"
 #include "tcSgMaps.h"
 #include "tcXmlIni.h"
+#include "tsPresetContext.h"
 
 #include "n8test.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,8 +22,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 namespace {
+void settle() {
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
 // Each test gets an empty folder as the current folder (where "-data" puts the shared store)
 // and a data folder inside it.
 class AppGlobalTest : public ::testing::Test {
@@ -194,6 +202,8 @@ TEST_F(AppGlobalTest, LiveWritesMarkDirtySetsAndRaiseTheRightSignals) {
         g.gui_settings_dirty()->take_all(0);
         ASSERT_EQ(live->set(pid, live->current(pid) + 1, c.source), 1);
         ASSERT_EQ(g.globals_record()->set(gid, ++v, c.source), 1);
+        // The signals are emitted on this thread, coalesced: they come once events run.
+        settle();
         EXPECT_EQ(map_s.count(), c.map_settings) << "source " << int(c.source);
         EXPECT_EQ(gui_s.count(), c.gui_settings) << "source " << int(c.source);
         EXPECT_EQ(map_g.count(), c.map_globals) << "source " << int(c.source);
@@ -205,12 +215,48 @@ TEST_F(AppGlobalTest, LiveWritesMarkDirtySetsAndRaiseTheRightSignals) {
         }
     }
 
+    // A thousand reports from another thread before this one runs: one signal each.
+    for (QSignalSpy* spy : {&map_s, &gui_s, &map_g, &gui_g})
+        spy->clear();
+    std::thread receive([&] {
+        for (int i = 0; i < 1000; ++i) {
+            live->set(pid, live->current(pid) + (i % 2 ? 1 : -1), SRC_PROCESSOR);
+            g.globals_record()->set(gid, ++v, SRC_PROCESSOR);
+        }
+    });
+    receive.join();
+    settle();
+    EXPECT_EQ(gui_s.count(), 1);
+    EXPECT_EQ(gui_g.count(), 1);
+    EXPECT_EQ(map_s.count(), 0);
+    EXPECT_EQ(map_g.count(), 0);
+
     // Ten edits before the walk: one id to send, carrying the last value.
     g.map_settings_dirty()->take_all(0);
     for (int i = 0; i < 10; ++i)
         g.gsv_map()->set_preset_float(pid, -20.0f + float(i));
     EXPECT_EQ(g.map_settings_dirty()->take_all(0), std::vector<uint16_t>{pid});
     EXPECT_FLOAT_EQ(live->float_value(pid), -11.0f);
+}
+
+// The window's package list keeps every name as it was, across a restart.
+TEST_F(AppGlobalTest, PackageListKeepsNamesWithTheSeparatorInThem) {
+    start();
+    const QStringList names{"Live;2026", "Morning Show", "100% Hits", " padded "};
+    {
+        AP3Widget w;
+        const tsPresetContext ctx = w.preset_context();
+        ASSERT_TRUE(ctx.packages && ctx.set_packages);
+        EXPECT_TRUE(ctx.packages().isEmpty());
+        ctx.set_packages(names);
+        EXPECT_EQ(ctx.packages(), names);
+    }
+    restart();
+    AP3Widget w;
+    EXPECT_EQ(w.preset_context().packages(), names);
+    // A list stored the plain way reads as it always did.
+    m_globals->set_packages("Live; Backups;;Live (2)");
+    EXPECT_EQ(w.preset_context().packages(), (QStringList{"Live", "Backups", "Live (2)"}));
 }
 
 TEST_F(AppGlobalTest, ShippedMapIsInstalledOnceAndLoads) {

@@ -102,6 +102,30 @@ TEST_F(SkinChoiceTest, BrokenPackedSkinsFallBackWithTheirReasons) {
     }
 }
 
+// A "SkinTemp" that is a link is never emptied or written through: the packed skin goes to a
+// fresh folder beside it, one at a time however often it loads, and the log says why.
+TEST_F(SkinChoiceTest, LinkedSkinTempIsLeftAloneAndAFreshFolderIsUsed) {
+    const QDir elsewhere(m_tmp.filePath("elsewhere"));
+    ASSERT_TRUE(elsewhere.mkpath("."));
+    ASSERT_TRUE(n8test::write_file(elsewhere.filePath("precious.txt"), "mine"));
+    ASSERT_TRUE(QDir().mkpath(m_tmp.filePath("data")));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), m_tmp.filePath("data/SkinTemp")));
+    tcApWidget& w = start(QStringLiteral(N8REMOTE_PATH));
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load);
+        QFile::remove(w.ap_bench()->log_path());
+        ASSERT_EQ(w.load_skin("SolvaneN8Pro.skin", true), 0) << log().constData();
+        EXPECT_EQ(n8test::tree(elsewhere.path()), QStringList{"precious.txt"});
+        EXPECT_EQ(n8test::read_file(elsewhere.filePath("precious.txt")), "mine");
+        EXPECT_TRUE(QFileInfo(m_tmp.filePath("data/SkinTemp")).isSymLink());
+        EXPECT_TRUE(log().contains("is a link")) << log().constData();
+        const QStringList fresh =
+            QDir(m_tmp.filePath("data")).entryList({"SkinTemp-*"}, QDir::Dirs);
+        ASSERT_EQ(fresh.size(), 1) << fresh.join(' ').toStdString();
+        EXPECT_TRUE(QFileInfo::exists(m_tmp.filePath("data/" + fresh[0] + "/skin.xml")));
+    }
+}
+
 } // namespace
 
 namespace {

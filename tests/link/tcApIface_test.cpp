@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QString>
 
@@ -126,12 +127,15 @@ protected:
         send(msg, length);
     }
     // Frames are handled in order: once a marker frame has been handled, so has everything
-    // sent before it.
+    // sent before it, and the signals it caused are queued here; they run in one more pass.
+    // The marker is an RDS packet count, so it takes the place of one sent just before.
     void sync() {
         const quint32 marker = 0x5EC00000u + quint32(++m_markers);
         send_built([&](tsGenericMsg& m) { return build_rds_pkts(m, marker); });
         ASSERT_TRUE(wait_until(
             [&] { return std::find(seen.rds.begin(), seen.rds.end(), marker) != seen.rds.end(); }));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
         seen.rds.erase(std::remove(seen.rds.begin(), seen.rds.end(), marker), seen.rds.end());
     }
     std::vector<tcScriptedPeer::tsFrame> frames_with(uint16_t id) {
@@ -259,7 +263,10 @@ TEST_F(tcApIfaceTest, AFloodWritesABoundedLogWithTheProcessorTextEscaped) {
     ASSERT_TRUE(peer.send_raw(bytes));
     sync();
 
-    EXPECT_EQ(seen.openiface_errors.size(), size_t(flood)) << "every one still reaches the window";
+    // Repeats that come while one is on its way merge into it: the window hears of the
+    // condition, never a queue of thousands.
+    ASSERT_GE(seen.openiface_errors.size(), 1u);
+    EXPECT_LE(seen.openiface_errors.size(), size_t(flood));
     const auto calls = host.calls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "log Connect to CoProcessor"), 1);
     const std::string escaped = "Error connected to incorrect audio processor device, "
@@ -284,12 +291,22 @@ TEST_F(tcApIfaceTest, AFloodWritesABoundedLogWithTheProcessorTextEscaped) {
 
 TEST_F(tcApIfaceTest, AccessRepliesGrantRefuseOrDoNothing) {
     connect_iface();
-    for (uint16_t status : {uint16_t(2), uint16_t(3), uint16_t(4), uint16_t(0)})
-        send_built([&](tsGenericMsg& m) { return build_access_reply(m, status); });
+    const struct {
+        uint16_t status;
+        int accepted, rejected;
+    } steps[] = {{2, 1, 0}, {3, 1, 1}, {4, 1, 1}, {0, 1, 1}};
+    for (const auto& step : steps) {
+        send_built([&](tsGenericMsg& m) { return build_access_reply(m, step.status); });
+        sync();
+        EXPECT_EQ(seen.accepted, step.accepted) << step.status;
+        EXPECT_EQ(seen.coproc_conn, step.accepted) << step.status;
+        EXPECT_EQ(seen.rejected, step.rejected) << step.status;
+    }
+    // Replies that come before the first reached this thread: the newest one counts.
+    send_built([&](tsGenericMsg& m) { return build_access_reply(m, 2); });
+    send_built([&](tsGenericMsg& m) { return build_access_reply(m, 3); });
     sync();
-    EXPECT_EQ(seen.accepted, 1);
-    EXPECT_EQ(seen.coproc_conn, 1);
-    EXPECT_EQ(seen.rejected, 1);
+    EXPECT_EQ(seen.rejected, 2);
 }
 
 TEST_F(tcApIfaceTest, ProcessorValuesRefreshTheScreensAndAreNeverEchoed) {
@@ -535,7 +552,6 @@ TEST_F(tcApIfaceTest, StatusReportsReachTheHostAndTheSignals) {
     recs[1].client.process_id = 99;
     recs[2].kind = 7; // not a front-panel GUI: not stored
     send_built([&](tsGenericMsg& m) { return build_gui_table(m, recs, 3); });
-    send_built([](tsGenericMsg& m) { return build_rds_pkts(m, 0xDEADBEEF); });
     send_built([](tsGenericMsg& m) {
         m.begin(0x7777);
         m.set_length(6);
@@ -548,7 +564,9 @@ TEST_F(tcApIfaceTest, StatusReportsReachTheHostAndTheSignals) {
     EXPECT_EQ(iface->version_info().build, 31);
     EXPECT_STREQ(iface->version_info().text[0], "");
     EXPECT_EQ(host.coproc_mac(), (std::array<uint8_t, 6>{0x00, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F}));
-    EXPECT_EQ(seen.netinfo, 3); // netinfo, then one per stored GUI record
+    // Netinfo, then one per stored GUI record: what comes while one is on its way merges.
+    EXPECT_GE(seen.netinfo, 1);
+    EXPECT_LE(seen.netinfo, 3);
     tsGuiClient left, right;
     ASSERT_TRUE(host.gui_client(0, &left));
     ASSERT_TRUE(host.gui_client(1, &right));
@@ -559,6 +577,8 @@ TEST_F(tcApIfaceTest, StatusReportsReachTheHostAndTheSignals) {
     EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
                             [](const std::string& c) { return c.rfind("gui ", 0) == 0; }),
               2);
+    send_built([](tsGenericMsg& m) { return build_rds_pkts(m, 0xDEADBEEF); });
+    ASSERT_TRUE(wait_until([&] { return !seen.rds.empty(); }));
     EXPECT_EQ(seen.rds, std::vector<quint32>{0xDEADBEEF});
     EXPECT_TRUE(logged("RX UNKNOWN MSGID: 7777"));
     EXPECT_TRUE(logged("RX UNKNOWN MSGID: 0001"));

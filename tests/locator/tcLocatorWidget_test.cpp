@@ -9,6 +9,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -46,9 +47,12 @@ std::vector<R> network() {
         modlet};
 }
 
+// The devices answer; the window hears of them once its events run.
 void answer(tcQ7LocatorClient* client, const std::vector<R>& devices) {
     for (const R& d : devices)
         client->on_device_info(d.addr[R::ADDR_IP].value, d, 0);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
 }
 
 QStringList names(const tcModelLocator* m) {
@@ -154,6 +158,7 @@ TEST_F(tcLocatorWidgetTest, RenameWithOldCrcKeepsOneRowWithTheNewName) {
     answer(client, {before});
     const R after = processor("Studio A Backup");
     client->on_device_info(IP_N8, after, before.crc);
+    QCoreApplication::processEvents();
     ASSERT_EQ(w->model()->rowCount(), 1);
     EXPECT_EQ(tcModelLocator::cell_text(w->model()->row_at(0), tcModelLocator::COL_NAME),
               "Studio A Backup");
@@ -161,6 +166,7 @@ TEST_F(tcLocatorWidgetTest, RenameWithOldCrcKeepsOneRowWithTheNewName) {
 
     // The device leaving takes its row along.
     client->on_device_removed(IP_N8, after.crc);
+    QCoreApplication::processEvents();
     EXPECT_EQ(w->model()->rowCount(), 0);
 
     // A change into something the product view does not list takes the row out of the view
@@ -169,6 +175,7 @@ TEST_F(tcLocatorWidgetTest, RenameWithOldCrcKeepsOneRowWithTheNewName) {
     R moved = before;
     moved.set_text(R::TEXT_COMPONENT, "Front Panel");
     client->on_device_info(IP_N8, moved, before.crc);
+    QCoreApplication::processEvents();
     EXPECT_EQ(w->model()->rowCount(), 0);
     EXPECT_TRUE(client->find_device(IP_N8, moved.crc, nullptr));
 }

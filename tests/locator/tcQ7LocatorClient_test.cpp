@@ -1,7 +1,12 @@
 // The device list of the locator client: its update rules and their signals.
 #include "locator_fixture.h"
 
+#include "n8test.h"
+
+#include <QCoreApplication>
 #include <QSignalSpy>
+#include <cstdio>
+#include <thread>
 
 using namespace n8loc;
 
@@ -12,8 +17,11 @@ struct tsSpies {
           del(c, &tcQ7LocatorClient::sig_del_dev_info),
           rep(c, &tcQ7LocatorClient::sig_rep_dev_info),
           same(c, &tcQ7LocatorClient::sig_nochange_dev_info) {}
-    // "add", "del", "rep", "same" in the order of counts; all spies emptied.
+    // "add", "del", "rep", "same" in the order of counts; all spies emptied. The signals come
+    // on this thread once its events run.
     std::string take() {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
         std::string out;
         for (auto [name, spy] : {std::pair<const char*, QSignalSpy*>{"add", &add},
                                  {"del", &del},
@@ -82,6 +90,7 @@ TEST_F(tcQ7ListTest, UpdateRules) {
     EXPECT_EQ(s.take(), "del");
 
     // Clearing reports every entry in list order, then empties the list.
+    s.take();
     const auto before = client->devices();
     client->clear_devices();
     ASSERT_EQ(s.del.count(), int(before.size()));
@@ -101,9 +110,46 @@ TEST_F(tcQ7ListTest, FloodOfNewRecordsStopsAtTheCap) {
         client->on_device_info(0x0A000005u, r, 0);
     }
     EXPECT_EQ(client->devices().size(), tcQ7LocatorClient::MAX_DEVICES);
+    QCoreApplication::processEvents();
     EXPECT_EQ(size_t(s.add.count()), tcQ7LocatorClient::MAX_DEVICES);
     // A known device still changes.
     const R first = client->devices().front().rec;
     client->on_device_info(0x0A000005u, processor("Renamed"), first.crc);
+    QCoreApplication::processEvents();
     EXPECT_EQ(s.rep.count(), 1);
+}
+
+// Announcements from the receive threads while the GUI thread is busy: whatever their number,
+// the window hears each change of the list once, in one pending call, and memory stays put.
+TEST_F(tcQ7ListTest, FloodWhileTheWindowIsBusyReachesItAsTheChangesOnly) {
+    tsSpies s(client);
+    const uint32_t A = 0x0A000005u, B = 0x0A000006u;
+    client->on_device_info(B, processor("Steady"), 0);
+    s.take();
+    const int count = 100000;
+    const size_t start = n8test::rss_bytes();
+    std::thread receive([&] {
+        R previous = processor("Renamed 0");
+        client->on_device_info(A, previous, 0);
+        for (int i = 1; i < count; ++i) {
+            // A device renamed over and over, another heard again and again, one that comes
+            // and goes.
+            const R next = processor(("Renamed " + std::to_string(i)).c_str());
+            client->on_device_info(A, next, previous.crc);
+            previous = next;
+            client->on_device_info(B, processor("Steady"), 0);
+            const R blink = processor("Blink", 0x0A000007u);
+            client->on_device_info(0x0A000007u, blink, 0);
+            client->on_device_removed(0x0A000007u, blink.crc);
+        }
+    });
+    receive.join();
+    const long grown_kb = (long(n8test::rss_bytes()) - long(start)) / 1024;
+    std::printf("locator flood of %d announcements: memory %+ld KB before the window ran\n",
+                count * 4, grown_kb);
+    EXPECT_LT(grown_kb, 10 * 1024);
+    EXPECT_EQ(s.take(), "add same") << "one new device, one heard again";
+    ASSERT_EQ(client->devices().size(), 2u);
+    EXPECT_EQ(client->devices().back().rec.get_text(R::TEXT_NAME),
+              "Renamed " + std::to_string(count - 1));
 }

@@ -205,6 +205,28 @@ TEST(PackageNames, BaseNamesCandidatesAndThePackageList) {
     EXPECT_EQ(tcPresetPackage::with_package({"live"}, "Live"), (QStringList{"live", "Live"}));
 }
 
+// The stored package list holds any name, and a list stored the plain way reads as before.
+TEST(PackageNames, StoredListHoldsAnyName) {
+    const QStringList names{"Live;2026",
+                            "100%",
+                            "%3B",
+                            " padded ",
+                            "\tTab",
+                            "Plain",
+                            QString::fromUtf8("Sp\xC3\xA4t\xE2\x80\x83")};
+    const QString text = tcPresetPackage::package_list_text(names);
+    EXPECT_EQ(text.count(';'), names.size() - 1) << text.toStdString();
+    EXPECT_EQ(tcPresetPackage::package_list_from_text(text), names) << text.toStdString();
+    EXPECT_EQ(tcPresetPackage::package_list_text({"A", "", "B"}), "A;B");
+    // Lists written before: split on ";", empty parts and surrounding blanks ignored.
+    EXPECT_EQ(tcPresetPackage::package_list_from_text("Live; Backups;;Live (2) "),
+              (QStringList{"Live", "Backups", "Live (2)"}));
+    EXPECT_EQ(tcPresetPackage::package_list_from_text(""), QStringList{});
+    // A "%" that starts no escape is kept as it is.
+    EXPECT_EQ(tcPresetPackage::package_list_from_text("50% off;%zz;%u12"),
+              (QStringList{"50% off", "%zz", "%u12"}));
+}
+
 // ---- factory packages ------------------------------------------------------------------------
 
 TEST(FactoryPackageText, SlotListsAreRunsOfSortedSlotNumbers) {

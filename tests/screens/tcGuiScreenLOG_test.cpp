@@ -64,11 +64,12 @@ TEST(LogScreen, ShowsEveryRowItWasGivenUntilCleared) {
     for (int i = 0; i < tcApLogger::MAX_ENTRIES + 1; ++i)
         t.log.add_entry(0, "2026-12-15", QString::asprintf("10:%02d:%02d", i / 60 % 60, i % 60),
                         QString("entry %1").arg(i));
-    // The entries reach the screen queued.
-    ASSERT_TRUE(n8test::wait_until([&] { return t.screen->row_count() == 1025; }));
+    // The entries reach the screen queued; what waits is no more than the log keeps, so the
+    // screen shows what the log holds.
+    ASSERT_TRUE(n8test::wait_until([&] { return t.screen->row_count() == 1024; }));
     EXPECT_EQ(t.log.count(), 1024);
     EXPECT_EQ(t.log.entries().front().text, "entry 1");
-    EXPECT_EQ(t.list()->row(0), QStringList({"2026-12-15", "10:00:00", "entry 0"}));
+    EXPECT_EQ(t.list()->row(0), QStringList({"2026-12-15", "10:00:01", "entry 1"}));
 
     t.log.clear_local();
     ASSERT_TRUE(n8test::wait_until([&] { return t.screen->row_count() == 0; }));

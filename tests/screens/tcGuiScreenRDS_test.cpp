@@ -79,7 +79,11 @@ struct tsRds {
     void enter(int id, const char* text) { screen->editbox_enter_callback(id, text); }
     tcGuiListbox* list(const char* name) { return dynamic_cast<tcGuiListbox*>(find(*bench, name)); }
     // Lets the controller's queued signals arrive.
-    static void settle() { QCoreApplication::processEvents(); }
+    // A peer's changes are announced by a call queued here, which queues the screen's slots.
+    static void settle() {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
 };
 
 // Collects the message boxes and answers each.

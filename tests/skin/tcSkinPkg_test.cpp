@@ -182,6 +182,40 @@ TEST_F(SkinPkgTest, TempFolderIsMadeAndRemovedWithItsFiles) {
     EXPECT_EQ(pkg.make_temp_folder(file()), ""); // a file where the base folder should be
 }
 
+// No folder is emptied or written through a link: a linked "SkinTemp" gives way to a fresh
+// folder, and a target that is a link is refused.
+TEST_F(SkinPkgTest, LinkedFoldersAreNeverEmptiedOrWritten) {
+    const QDir elsewhere(root.filePath("elsewhere"));
+    ASSERT_TRUE(elsewhere.mkpath("."));
+    ASSERT_TRUE(n8test::write_file(elsewhere.filePath("precious.txt"), "mine"));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), root.filePath("SkinTemp")));
+    const QString temp = pkg.make_temp_folder(root.path());
+    ASSERT_FALSE(temp.isEmpty());
+    EXPECT_NE(temp, root.filePath("SkinTemp"));
+    EXPECT_TRUE(QFileInfo(temp).fileName().startsWith("SkinTemp-"));
+    EXPECT_FALSE(QFileInfo(temp).isSymLink());
+    EXPECT_TRUE(pkg.temp_notice().contains("is a link")) << pkg.temp_notice().toStdString();
+    EXPECT_EQ(unpack(package({{z("skin.xml"), "new"}})), 0);
+    EXPECT_EQ(pkg.unpack_cached(file(), temp), 0);
+    EXPECT_EQ(n8test::read_file(QDir(temp).filePath("skin.xml")), "new");
+    pkg.remove_temp_folder();
+    EXPECT_FALSE(QFileInfo::exists(temp));
+    EXPECT_EQ(n8test::tree(elsewhere.path()), QStringList{"precious.txt"});
+
+    // A target that is a link: refused by each unpack, nothing emptied or written.
+    const QString linked = root.filePath("linked");
+    ASSERT_TRUE(QFile::link(elsewhere.path(), linked));
+    EXPECT_EQ(pkg.unpack(file(), linked), -1);
+    EXPECT_TRUE(pkg.error_text().contains("is a link")) << pkg.error_text().toStdString();
+    EXPECT_EQ(pkg.unpack_cached(file(), linked), -1);
+    EXPECT_EQ(n8test::tree(elsewhere.path()), QStringList{"precious.txt"});
+
+    // A plain folder again: used as before.
+    ASSERT_TRUE(QFile::remove(root.filePath("SkinTemp")));
+    EXPECT_EQ(pkg.make_temp_folder(root.path()), root.filePath("SkinTemp"));
+    EXPECT_EQ(pkg.temp_notice(), "");
+}
+
 // An unpacked copy is used again only while it still matches its package; anything else
 // empties the folder and unpacks afresh. A marker file that only the first unpack could not
 // have removed tells a reuse from a fresh unpack.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include <cstring>
@@ -123,7 +124,12 @@ TEST(tcApLoggerClient, RepliesFillTheListUpTo1024) {
         d.insert(d.end(), payload.begin(), payload.end());
         iface.process_datagram(d.data(), int(d.size()));
     }
-    EXPECT_EQ(events.count(), 1025);
+    // Announced once this thread runs its events: as many as the list keeps, the same ones.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(events.count(), 1024);
+    EXPECT_EQ(events.first().at(3).toString(), "entry 1");
+    EXPECT_EQ(events.last().at(3).toString(), "entry 1024");
     const auto entries = client.entries();
     ASSERT_EQ(entries.size(), 1024u);
     EXPECT_EQ(entries.front().text, "entry 1"); // the oldest went

@@ -12,7 +12,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <QCoreApplication>
 #include <cstring>
+#include <thread>
 
 using namespace iddGuiGui;
 
@@ -193,6 +195,13 @@ TEST_F(tcRDSCntrlrTest, TheActiveDataSetIsSentTwice) {
     EXPECT_EQ(iface.sent.size(), 2u);
 }
 
+namespace {
+void settle() {
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+} // namespace
+
 TEST_F(tcRDSCntrlrTest, PeerEditsAreStoredAndAnnouncedNeverSentBack) {
     tcMsgRDSSetting b;
     b.enabled.set(true);
@@ -204,7 +213,9 @@ TEST_F(tcRDSCntrlrTest, PeerEditsAreStoredAndAnnouncedNeverSentBack) {
     EXPECT_TRUE(rds.basic().enabled);
     EXPECT_FLOAT_EQ(rds.basic().level, 4.7f);
     EXPECT_EQ(rds.basic().country, "Germany D");
-    EXPECT_GE(setting.count(), 1);
+    // A peer's changes are announced on this thread once its events run, merged.
+    settle();
+    EXPECT_EQ(setting.count(), 1);
 
     tcMsgRDSDataSetSetting d;
     d.dsn.set(11);
@@ -218,7 +229,8 @@ TEST_F(tcRDSCntrlrTest, PeerEditsAreStoredAndAnnouncedNeverSentBack) {
     EXPECT_EQ(ds.RT.size(), 64);
     EXPECT_EQ(ds.PTY, 0);
     EXPECT_EQ(ds.AF, "87.6 99.9");
-    ASSERT_GE(dataset.count(), 1);
+    settle();
+    ASSERT_EQ(dataset.count(), 1);
     EXPECT_EQ(dataset.last().at(0).toInt(), 11);
 
     // Unknown data sets and units change nothing.
@@ -241,8 +253,37 @@ TEST_F(tcRDSCntrlrTest, PeerEditsAreStoredAndAnnouncedNeverSentBack) {
     a.dsn.set(9);
     iface.from_panel(MSG_RDS_ACTIVE_DATASET, a);
     EXPECT_EQ(rds.active_dataset(), 9);
+    settle();
     EXPECT_EQ(active.count(), 1);
     EXPECT_TRUE(iface.sent.empty());
+}
+
+// A peer flooding from its receive thread while this thread is busy: each kind of change is
+// announced once per data set, with the newest active data set, never once per datagram.
+TEST_F(tcRDSCntrlrTest, PeerFloodIsAnnouncedOncePerKindAndDataSet) {
+    std::thread receive([&] {
+        for (int i = 0; i < 5000; ++i) {
+            tcMsgRDSSetting b;
+            b.level.set(uint16_t(i % 100));
+            iface.from_panel(MSG_RDS_SETTING, b);
+            tcMsgRDSDataSetSetting d;
+            d.dsn.set(uint16_t(i % 3));
+            d.PS.set("P" + std::to_string(i));
+            iface.from_panel(MSG_RDS_DATASET_SETTING, d);
+            tcMsgRDSDataSetSetting a;
+            a.dsn.set(uint16_t(i % 7));
+            iface.from_panel(MSG_RDS_ACTIVE_DATASET, a);
+        }
+    });
+    receive.join();
+    settle();
+    EXPECT_EQ(setting.count(), 1);
+    ASSERT_EQ(dataset.count(), 3);
+    for (int dsn = 0; dsn < 3; ++dsn)
+        EXPECT_EQ(dataset.at(dsn).at(0).toInt(), dsn);
+    ASSERT_EQ(active.count(), 1);
+    EXPECT_EQ(active.first().at(0).toInt(), 4999 % 7);
+    EXPECT_EQ(rds.dataset(4999 % 3).PS, "P4999");
 }
 
 TEST_F(tcRDSCntrlrTest, DataSetFilesHoldOneDataSetAsNumberOne) {

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <unistd.h>
+
 namespace n8test {
 
 bool wait_until(const std::function<bool()>& pred, int timeout_ms) {
@@ -16,6 +18,26 @@ bool wait_until(const std::function<bool()>& pred, int timeout_ms) {
         if (deadline.hasExpired())
             return pred();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+size_t rss_bytes() {
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    if (fields.size() < 2)
+        return 0;
+    return size_t(fields[1].toULongLong()) * size_t(::sysconf(_SC_PAGESIZE));
+}
+
+bool wait_busy(const std::function<bool()>& pred, int timeout_ms) {
+    QDeadlineTimer deadline(timeout_ms);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            return pred();
         QThread::msleep(1);
     }
     return true;

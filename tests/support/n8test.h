@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <cstddef>
 #include <functional>
 
 namespace n8test {
@@ -19,5 +20,12 @@ QByteArray read_file(const QString& path);
 // Every path below root (hidden ones too), relative to it, sorted: what an operation that must
 // not write outside its folder can be checked against.
 QStringList tree(const QString& root);
+
+// Resident memory of this process in bytes (0 where the system does not say).
+size_t rss_bytes();
+
+// Waits (without running the event loop, as a busy GUI thread would) until pred() holds or
+// timeout_ms passes; returns pred().
+bool wait_busy(const std::function<bool()>& pred, int timeout_ms = 60000);
 
 } // namespace n8test
