@@ -259,6 +259,7 @@ void tcApWidget::build_menu() {
             &tcApWidget::slot_gui_scale);
     setup->addSeparator();
     tcEditOptions::add_menu_entries(setup);
+    add_take_option(setup);
 
     QMenu* hw = m_menu->addMenu("Hardware");
     connect(hw->addAction("Devices..."), &QAction::triggered, this, &tcApWidget::slot_device_dlg);
@@ -951,21 +952,38 @@ void tcApWidget::slot_crc_check() {
     if (m_state == CONN_ONLINE && live) {
         tsPresetSummary summary;
         if (live->get_summary(0, &summary) == 0) {
-            const tsSettingsCrcs crcs = live->settings(0)->crcs();
-            bool modified = crcs.normal.crc != summary.normal_crc;
-            const GLOBALS* globals = g->globals_record();
-            const uint32_t follow =
-                globals && globals->follow_flags() ? globals->follow_flags()->get_value() : 0;
-            if (follow & FOLLOW_GROUP_BITS)
-                modified = modified || crcs.follow.crc != summary.follow_crc;
             char name[tsPresetSummary::NAME_LEN + 1];
             summary.name_text(name);
-            set_status(3, QString::fromLatin1(name), modified ? 1 : 0);
+            set_status(3, QString::fromLatin1(name), differs_from(summary) ? 1 : 0);
         }
     }
     // Access lifetimes: an unlock unused for the time-out is forgotten.
     if (g->access())
         g->access()->tick();
+}
+
+bool tcApWidget::differs_from(const tsPresetSummary& summary) const {
+    const tcAppGlobal* g = app_global();
+    tcLiveSettings* live = g ? g->live_settings() : nullptr;
+    if (!live)
+        return false;
+    const tsSettingsCrcs crcs = live->settings(0)->crcs();
+    bool modified = crcs.normal.crc != summary.normal_crc;
+    const GLOBALS* globals = g->globals_record();
+    const uint32_t follow =
+        globals && globals->follow_flags() ? globals->follow_flags()->get_value() : 0;
+    if (follow & FOLLOW_GROUP_BITS)
+        modified = modified || crcs.follow.crc != summary.follow_crc;
+    return modified;
+}
+
+bool tcApWidget::running_settings_modified() const {
+    const tcAppGlobal* g = app_global();
+    tcLiveSettings* live = g ? g->live_settings() : nullptr;
+    tsPresetSummary summary;
+    if (m_state != CONN_ONLINE || !live || live->get_summary(0, &summary) != 0)
+        return false;
+    return differs_from(summary);
 }
 
 void tcApWidget::stop_timers() {

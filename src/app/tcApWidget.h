@@ -155,6 +155,9 @@ public:
     CPresetsDlg* presets_dialog() const;
     // Makes summary the running preset's: status line, map announce.
     void set_current_summary(const tsPresetSummary& summary);
+    // True when the running settings differ from the preset the processor reports as running
+    // (what the modified colour of the preset line shows); false off line.
+    bool running_settings_modified() const;
 
     // The access check of the passwords (asks for one when the class is locked); grants when
     // there are no application globals. tcApWidgetAccess.cpp.
@@ -284,6 +287,13 @@ protected:
 private:
     static void iface_state_cb(void* user, int state);
     void build_menu();
+    // The Setup entry of the question before a take over unsaved edits.
+    void add_take_option(QMenu* setup);
+    // The live settings' CRCs differ from those of summary (the follow-group CRC counts only
+    // while "FOLLOW FLAGS" holds a group).
+    bool differs_from(const tsPresetSummary& summary) const;
+    // The save dialog of "Save...", run modally; true when a save was made.
+    bool save_running_modal(QWidget* parent);
     void make_connections();
     void create_screens(tcAP3Bench& bench);
     // What the screens read from and hand back to the application.

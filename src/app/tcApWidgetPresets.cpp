@@ -13,7 +13,9 @@
 #include "tcPresetTakeDlg.h"
 #include "tcTouchy.h"
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
 
 int tcApWidget::propose_save_slot(const std::function<tsPresetSummary(int)>& summary) {
     int unlocked = -1;
@@ -106,7 +108,40 @@ tsPresetContext tcApWidget::preset_context() {
     ctx.set_current_summary = [this](const tsPresetSummary& s) { set_current_summary(s); };
     ctx.preset_taken = [this] { emit sig_preset_taken(); };
     ctx.summary_changed = [this] { emit sig_summary_changed(); };
+    ctx.unsaved_edits = [this, g] {
+        return g->options().confirm_take && running_settings_modified();
+    };
+    ctx.save_running = [this](QWidget* parent) { return save_running_modal(parent); };
     return ctx;
+}
+
+void tcApWidget::add_take_option(QMenu* setup) {
+    tcAppGlobal* g = app_global();
+    if (!g)
+        return;
+    QAction* ask = setup->addAction(QString::fromLatin1(tcPresetActions::CONFIRM_TAKE_ENTRY));
+    ask->setCheckable(true);
+    ask->setChecked(g->options().confirm_take);
+    connect(ask, &QAction::toggled, this, [](bool on) {
+        if (tcAppGlobal* gg = app_global())
+            gg->set_confirm_take(on);
+    });
+}
+
+bool tcApWidget::save_running_modal(QWidget* parent) {
+    tcAppGlobal* g = app_global();
+    if (!m_online || m_state != CONN_ONLINE || !g)
+        return false;
+    const int slot = propose_save_slot([g](int s) { return g->preset_summary(s); });
+    if (slot < 0) {
+        touchy_information(parent, "Save preset",
+                           "Unable to save preset. There are no empty unlocked preset entries "
+                           "available.");
+        return false;
+    }
+    tcPresetSaveDlg dlg(preset_context(), slot, parent ? parent : this);
+    dlg.exec();
+    return dlg.saved();
 }
 
 void tcApWidget::slot_pset_save() {

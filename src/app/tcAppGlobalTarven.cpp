@@ -49,6 +49,7 @@ const tsSettingKey kProductKeys[] = {
     {SETTING_SECURITY_SERVICE_SECRET, "SECURITY", "service_secret", SETTING_TYPE_TEXT},
     {SETTING_OPTIONS_ONAIR_GUARD, "OPTIONS", "ONAIR_GUARD", SETTING_TYPE_BOOL},
     {SETTING_OPTIONS_WHEEL_FOCUS_ONLY, "OPTIONS", "WHEEL_FOCUS_ONLY", SETTING_TYPE_BOOL},
+    {SETTING_OPTIONS_CONFIRM_TAKE, "OPTIONS", "CONFIRM_TAKE", SETTING_TYPE_BOOL},
     {SETTING_UPGRADE_PASSWORD, "UPGRADE", "password", SETTING_TYPE_TEXT},
     {SETTING_UPGRADE_KEY_FILE, "UPGRADE", "key_file", SETTING_TYPE_TEXT},
     {SETTING_UPGRADE_PORT, "UPGRADE", "port", SETTING_TYPE_INT},
@@ -194,6 +195,7 @@ void tcAppGlobalTarven::read_options() {
     o.onair_guard = read_setting(SETTING_OPTIONS_ONAIR_GUARD, d.onair_guard).toBool();
     o.wheel_focus_only =
         read_setting(SETTING_OPTIONS_WHEEL_FOCUS_ONLY, d.wheel_focus_only).toBool();
+    o.confirm_take = read_setting(SETTING_OPTIONS_CONFIRM_TAKE, d.confirm_take).toBool();
 }
 
 void tcAppGlobalTarven::create_shared_objects() {
@@ -506,6 +508,13 @@ void tcAppGlobalTarven::set_wheel_focus_only(bool on) {
         return;
     m_options.wheel_focus_only = on;
     save_setting(SETTING_OPTIONS_WHEEL_FOCUS_ONLY, on);
+}
+
+void tcAppGlobalTarven::set_confirm_take(bool on) {
+    if (on == m_options.confirm_take)
+        return;
+    m_options.confirm_take = on;
+    save_setting(SETTING_OPTIONS_CONFIRM_TAKE, on);
 }
 
 void tcAppGlobalTarven::set_hide_pswd(bool hide) {

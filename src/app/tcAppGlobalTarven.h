@@ -52,6 +52,8 @@ enum teSettingId {
     SETTING_OPTIONS_ONAIR_GUARD = 70,
     // A wheel turns only the control that has the keyboard focus.
     SETTING_OPTIONS_WHEEL_FOCUS_ONLY = 71,
+    // A take over running settings with unsaved edits asks first.
+    SETTING_OPTIONS_CONFIRM_TAKE = 76,
     // Front-panel upgrades: login password, private key file (key login when set), SSH port.
     SETTING_UPGRADE_PASSWORD = 80,
     SETTING_UPGRADE_KEY_FILE = 81,
@@ -90,6 +92,7 @@ struct tsAppOptions {
     QString packages;
     bool onair_guard = true;
     bool wheel_focus_only = false;
+    bool confirm_take = true;
 };
 
 class tcAppGlobalTarven : public tcAppGlobalBase, public tcApIfaceHost {
@@ -142,6 +145,7 @@ public:
     void set_packages(const QString& names);
     void set_onair_guard(bool on);
     void set_wheel_focus_only(bool on);
+    void set_confirm_take(bool on);
 
     // The selected device's processor type (0 when none is selected); every type of this
     // product is served on the same port.

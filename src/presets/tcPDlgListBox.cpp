@@ -333,7 +333,7 @@ void tcPDlgArcBox::do_save() {
 void tcPDlgArcBox::do_take() {
     const std::vector<int> sel = selected_slots();
     if (sel.size() == 1)
-        m_dlg->actions().take_slot(sel.front());
+        m_dlg->actions().take_slot(sel.front(), m_dlg);
 }
 
 bool tcPDlgArcBox::copy_selection() {

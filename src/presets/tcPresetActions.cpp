@@ -89,6 +89,10 @@ QString tcPresetActions::name_of(const tsPresetSummary& s) {
     return QString::fromLatin1(name);
 }
 
+QString tcPresetActions::slot_label(int slot, const tsPresetSummary& s) {
+    return QString::asprintf("%03d ", slot + 1) + name_of(s);
+}
+
 QString tcPresetActions::load_error_text(int status) {
     switch (status) {
     case tcPresetFile::READ_NOT_PRESET:
@@ -117,7 +121,7 @@ bool tcPresetActions::take_file(QWidget* parent, const QString& path) {
         return false;
     }
     tcLiveSettings* live = m_ctx.host ? m_ctx.host->live_settings() : nullptr;
-    if (!live)
+    if (!live || !confirm_take(parent))
         return false;
     const uint32_t mask = follow_mask();
     if (tcSettings::copy(live->settings(0), &rec, mask ? COPY_FOLLOW : COPY_ALL, mask) < 0)
@@ -132,15 +136,34 @@ bool tcPresetActions::take_file(QWidget* parent, const QString& path) {
     return true;
 }
 
-bool tcPresetActions::take_slot(int slot) {
+bool tcPresetActions::take_slot(int slot, QWidget* parent) {
+    if (!m_ctx.link() || slot < 0 || slot >= tsPresetSummary::NUM_SLOTS || !confirm_take(parent))
+        return false;
+    // The question may have run a save, and the link may have gone meanwhile.
     tcApIface* i = m_ctx.link();
-    if (!i || slot < 0 || slot >= tsPresetSummary::NUM_SLOTS)
+    if (!i)
         return false;
     m_ctx.log_event(PLOG_TAKE, slot, name_of(slot_summary(slot)));
     i->send_pset_take(uint16_t(slot), 0);
     if (m_ctx.preset_taken)
         m_ctx.preset_taken();
     return true;
+}
+
+bool tcPresetActions::confirm_take(QWidget* parent) const {
+    if (!m_ctx.unsaved_edits || !m_ctx.unsaved_edits())
+        return true;
+    const QString text =
+        QString("The running settings differ from the saved preset \"%1\".\n"
+                "Save them before the take replaces them?\n\n"
+                "(Setup > %2 turns this question off.)")
+            .arg(name_of(running_summary()), QString::fromLatin1(CONFIRM_TAKE_ENTRY));
+    const QString answer = touchy_question(parent, "Take Preset", text, "Save...;Discard;Cancel");
+    if (answer == "Discard")
+        return true;
+    if (answer == "Save...")
+        return m_ctx.save_running && m_ctx.save_running(parent);
+    return false;
 }
 
 // ---- save ------------------------------------------------------------------------------------
@@ -182,13 +205,10 @@ bool tcPresetActions::save_to_slot(QWidget* parent, int slot, const QString& nam
         touchy_warning(parent, "Save preset", "The destination preset is locked.");
         return false;
     }
-    tsPresetSummary s;
-    tcPresetStore::save_running(*i, *m_ctx.host, slot, name, &s);
+    tcPresetStore::save_running(*i, *m_ctx.host, slot, name);
     m_ctx.log_event(PLOG_SAVE, slot, name);
-    // The processor reports the running preset to the other clients only; our own status line
-    // names the preset just saved.
-    if (m_ctx.set_current_summary)
-        m_ctx.set_current_summary(s);
+    // The status line waits for the processor's report of its running preset: the reports it
+    // sends for the store itself still name the preset that ran before.
     summary_changed();
     return true;
 }
@@ -242,6 +262,31 @@ tcPresetActions::transfer_to_processor(QWidget* parent, const tcPresetClipboard&
         if (s.valid && s.lock != tsPresetSummary::UNLOCKED) {
             touchy_warning(parent, "Preset Paste",
                            "One or more of the destination presets is locked.");
+            r.refused = true;
+            return r;
+        }
+    }
+    // Presets a paste would replace: asked once, naming them (a long list is cut short).
+    QStringList replaced;
+    for (int i = 0; first + i < end; ++i) {
+        const tsPresetClipEntry& e = clip[size_t(i)];
+        const tsPresetSummary s = slot_summary(first + i);
+        if (s.valid && e.record && !name_of(e.summary).isEmpty())
+            replaced << slot_label(first + i, s);
+    }
+    if (!replaced.isEmpty()) {
+        constexpr int MAX_LISTED = 10;
+        QString text;
+        if (replaced.size() == 1) {
+            text = QString("Replace %1?").arg(replaced.front());
+        } else {
+            text = QString("Replace %1 presets?\n").arg(replaced.size());
+            for (int k = 0; k < replaced.size() && k < MAX_LISTED; ++k)
+                text += "\n    " + replaced[k];
+            if (replaced.size() > MAX_LISTED)
+                text += QString("\n    and %1 more").arg(replaced.size() - MAX_LISTED);
+        }
+        if (touchy_question(parent, "Preset Paste", text) != "Yes") {
             r.refused = true;
             return r;
         }

@@ -38,6 +38,8 @@ class tcPresetActions {
 public:
     static constexpr const char* PRODUCT = "SolvaneN8";
     static constexpr const char* PROGRESS_NAME = "psetcopy";
+    // The Setup entry that turns the question before a take over unsaved edits on and off.
+    static constexpr const char* CONFIRM_TAKE_ENTRY = "Confirm Take Over Unsaved Changes";
 
     explicit tcPresetActions(const tsPresetContext& ctx) : m_ctx(ctx) {}
 
@@ -50,10 +52,14 @@ public:
 
     // --- take -----------------------------------------------------------------------------
     // Reads a favorite file and makes it the running preset. false (and the error box) when the
-    // file is not a preset; nothing changes then.
+    // file is not a preset, or when the user kept the running settings; nothing changes then.
     bool take_file(QWidget* parent, const QString& path);
-    // Recalls a processor slot (0..159). false when off line.
-    bool take_slot(int slot);
+    // Recalls a processor slot (0..159). false when off line or when the user kept the
+    // running settings (see confirm_take).
+    bool take_slot(int slot, QWidget* parent = nullptr);
+    // Before a take replaces running settings that hold unsaved edits: asks "Save...",
+    // "Discard" or "Cancel". true to go on: Discard, or Save... and the save was made.
+    bool confirm_take(QWidget* parent) const;
 
     // --- save -----------------------------------------------------------------------------
     // The default slot of "Save": the first empty slot, else the first unlocked; -1 when none.
@@ -68,7 +74,8 @@ public:
     bool save_to_file(QWidget* parent, const QString& folder, const QString& name);
 
     // --- transfers ------------------------------------------------------------------------
-    // Pushes the clipboard into slots first.. (not past 159) with the progress dialog.
+    // Pushes the clipboard into slots first.. (not past 159) with the progress dialog. Slots
+    // that hold a preset are replaced only when the user says so, asked once for the paste.
     tsPresetXferResult transfer_to_processor(QWidget* parent, const tcPresetClipboard& clip,
                                              int first);
     // Grabs every valid slot of slots into clip (replaced) with the progress dialog.
@@ -87,6 +94,8 @@ public:
     bool lock_slots(QWidget* parent, const std::vector<int>& which, int state);
     bool rename_slot(int slot, const QString& name);
 
+    // "004 Alternative Edge": how a question names the preset of a slot.
+    static QString slot_label(int slot, const tsPresetSummary& s);
     // The text of a load failure (status 1: not a preset).
     static QString load_error_text(int status);
     static QString name_of(const tsPresetSummary& s);

@@ -48,6 +48,9 @@ void tcPresetSaveDlg::build() {
     m_name->setMaxLength(tsPresetSummary::NAME_LEN);
     m_name->setMinimumWidth(320);
     form->addRow(new QLabel("Name:", this), m_name);
+    // A name the user typed is theirs: choosing another slot afterwards must not put the
+    // slot's old name back in its place.
+    connect(m_name, &QLineEdit::textEdited, this, [this] { m_name_typed = true; });
     m_okay = new QPushButton("Okay", this);
     m_cancel = new QPushButton("Cancel", this);
     m_okay->setAutoDefault(false);
@@ -65,6 +68,8 @@ void tcPresetSaveDlg::build() {
 
 void tcPresetSaveDlg::slot_number_changed(int number) {
     const int slot = std::clamp(number, 1, int(tsPresetSummary::NUM_SLOTS)) - 1;
+    if (m_name_typed)
+        return;
     const tsPresetSummary s = m_actions.slot_summary(slot);
     m_name->setText(s.valid ? tcPresetActions::name_of(s) : m_actions.generated_slot_name(slot));
 }
@@ -78,7 +83,18 @@ void tcPresetSaveDlg::slot_okay() {
         return;
     }
     if (m_mode == MODE_SLOT) {
-        m_saved = m_actions.save_to_slot(this, m_slot->value() - 1, name);
+        const int slot = m_slot->value() - 1;
+        const tsPresetSummary old = m_actions.slot_summary(slot);
+        // A preset in an open slot is replaced only when the user says so; a locked one is
+        // refused by the save itself.
+        if (old.valid && old.lock == tsPresetSummary::UNLOCKED &&
+            touchy_question(this, "Save preset",
+                            QString("Replace %1?").arg(tcPresetActions::slot_label(slot, old))) !=
+                "Yes") {
+            m_slot->setFocus();
+            return;
+        }
+        m_saved = m_actions.save_to_slot(this, slot, name);
         accept();
         return;
     }

@@ -46,4 +46,5 @@ private:
     QPushButton* m_okay = nullptr;
     QPushButton* m_cancel = nullptr;
     bool m_saved = false;
+    bool m_name_typed = false; // the user edited the name
 };

@@ -108,7 +108,7 @@ bool tcPresetTakeDlg::take_item(QTreeWidgetItem* item) {
     const int tag = item->data(0, ROLE_TAG).toInt();
     bool taken = false;
     if (tag >= SLOT_TAG) {
-        taken = m_actions.take_slot(tag - SLOT_TAG);
+        taken = m_actions.take_slot(tag - SLOT_TAG, this);
     } else if (tag == tcPresetFolders::KIND_FILE || tag == tcPresetFolders::KIND_PACKAGE_FILE) {
         taken = m_actions.take_file(this, item->data(0, ROLE_PATH).toString());
     } else {

@@ -71,6 +71,11 @@ struct tsPresetContext {
     std::function<void()> preset_taken;
     // The slot table changed here (a save, paste, delete or rename was sent).
     std::function<void()> summary_changed;
+    // True when a take should ask first: the running settings differ from the preset they came
+    // from and the user has not turned the question off. Empty: never ask.
+    std::function<bool()> unsaved_edits;
+    // Saves the running settings to a slot through the save dialog (modal); true when saved.
+    std::function<bool(QWidget* parent)> save_running;
 
     tcApIface* link() const { return iface ? iface() : nullptr; }
     void log_event(tePresetLogEvent e, int slot, const QString& a,

@@ -53,8 +53,12 @@ TEST_F(PresetFlows, SavingToAnEmptySlotGrabsBackEveryValueEqual) {
     ASSERT_FALSE(host.preset_summary(slot).valid);
     ASSERT_TRUE(a.save_to_slot(nullptr, slot, "Drive Time 2"));
     EXPECT_EQ(log.back(), QString("1 %1 Drive Time 2").arg(slot));
-    ASSERT_FALSE(current.empty());
-    EXPECT_EQ(tcPresetActions::name_of(current.back()), "Drive Time 2");
+    // The running preset becomes the saved one as the processor reports it.
+    EXPECT_TRUE(wait_until([&] {
+        tsPresetSummary running;
+        host.live_settings()->get_summary(0, &running);
+        return tcPresetActions::name_of(running) == "Drive Time 2";
+    }));
     ASSERT_TRUE(wait_until([&] { return proc().slot_summary(slot).valid == 1; }));
     EXPECT_EQ(tcPresetActions::name_of(proc().slot_summary(slot)), "Drive Time 2");
 

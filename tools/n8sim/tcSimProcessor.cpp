@@ -426,12 +426,15 @@ void tcSimProcessor::on_globals(tsSession& s, const tsGenericMsg& msg) {
 }
 
 void tcSimProcessor::on_settings_info(tsSession& s, const tsGenericMsg& msg) {
-    // The client tells which preset its settings came from (after a save or a file take).
+    // The client tells which preset its settings came from (after a save or a file take). The
+    // running preset changed, so every client hears it, the reporter too: reports the
+    // processor sent before this one (a store, a rename) still named the old preset.
     const tsSettingsInfoMsg m = parse_settings_info(msg);
     if (m.channel != 0)
         return;
     m_current = m.summary;
-    send_settings_info(nullptr, s.id);
+    trace("client %d: running preset \"%.40s\"", s.id, m_current.name);
+    send_settings_info(nullptr);
 }
 
 void tcSimProcessor::live_changed() {
