@@ -68,6 +68,8 @@ public:
     int set_global_current(uint16_t id, uint32_t value) override;
     tcGString global_value_text(uint16_t id, uint32_t value) const override;
 
+    int tweeker_page() const override { return 0; } // no tweekers here
+
 private:
     // The current view's value of a live control; false when it has none.
     bool live(uint16_t id, double* value) const;
