@@ -163,15 +163,17 @@ protected:
         return o && o->type() == GUI_DISPLAY ? static_cast<tcGuiDisplay*>(o)->display_state() : -1;
     }
 
-    // Everything the processor sent before now has reached the window: two version requests
-    // go out and the window waits for two replies (a probe's reply already on its way may be
-    // one of them; the processor answers in order either way).
+    // Everything the processor sent before now has reached the window. Version replies reach
+    // the window merged (one signal may stand for several), so the requests go one at a time:
+    // each round's signal stands for a later reply than the round before, and three rounds
+    // outrun a probe's reply that was already on its way.
     void sync_with_processor() {
-        QSignalSpy replies(m_window.get(), &tcApWidget::sig_recv_version);
         ASSERT_NE(m_window->iface(), nullptr);
-        m_window->iface()->send_version_request();
-        m_window->iface()->send_version_request();
-        ASSERT_TRUE(wait_until([&] { return replies.count() >= 2; }));
+        for (int round = 0; round < 3; ++round) {
+            QSignalSpy replies(m_window.get(), &tcApWidget::sig_recv_version);
+            m_window->iface()->send_version_request();
+            ASSERT_TRUE(wait_until([&] { return replies.count() >= 1; }));
+        }
         QCoreApplication::processEvents();
     }
 
