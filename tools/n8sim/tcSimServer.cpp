@@ -322,7 +322,9 @@ void tcSimServer::send_frame(int client, const tsGenericMsg& msg, int length) {
     c.frames_sent++;
     if (m_opt.drop_after > 0 && c.frames_sent >= m_opt.drop_after)
         c.closing = true;
-    if (m_drop_countdown.load() > 0 && m_drop_countdown.fetch_sub(1) == 1) {
+    // Meters run on their own clock: counting them would make the drop point a race.
+    if (msg.msg_id() != tcApMessages::MSG_METERS && m_drop_countdown.load() > 0 &&
+        m_drop_countdown.fetch_sub(1) == 1) {
         c.closing = true;
         log("client %d: dropped after the frames asked for", client);
     }

@@ -52,7 +52,7 @@ public:
     // Bytes read from all clients so far.
     uint64_t bytes_received() const { return m_bytes_in.load(); }
     // --drop-after counted from now: the connection that sends the n-th frame from here on is
-    // closed after it. Any thread.
+    // closed after it; meters frames are not counted. Any thread.
     void drop_after_more_frames(int n) { m_drop_countdown.store(n); }
 
 private:
