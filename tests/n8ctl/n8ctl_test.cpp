@@ -410,8 +410,15 @@ TEST_F(tcN8ctlTest, WatchSeesAnEditMadeByASecondClient) {
     watch.setProcessEnvironment(e);
     watch.start(N8CTL_BIN, {"--host", host(sim), "--json", "watch"});
     ASSERT_TRUE(watch.waitForStarted());
-    // The watcher is on line once the processor has granted it and sent its reports.
-    ASSERT_TRUE(n8test::wait_until([&] { return proc(sim).granted_sessions() == 1; }, 10000));
+    // The watcher says when it watches; an edit before that would be part of its reports.
+    QByteArray told;
+    ASSERT_TRUE(n8test::wait_until(
+        [&] {
+            told += watch.readAllStandardError();
+            return told.contains(": watching\n");
+        },
+        10000))
+        << told.toStdString();
     ASSERT_EQ(ctl(sim, {"set", "FM Pilot=13 %"}).rc, 0);
     QByteArray seen;
     ASSERT_TRUE(n8test::wait_until(

@@ -795,6 +795,8 @@ int tcCtlSession::cmd_watch() {
                 line(text + '\n');
         }
     });
+    // From here on no change is missed: a script can wait for this line before it edits.
+    std::fprintf(stderr, "n8ctl: %s: watching\n", qPrintable(m_name));
     if (m_opt.meters) {
         // The processor chooses the path: datagrams to the meter port, which we listen on
         // when no other program (the app) holds it, or meters frames on this connection,
