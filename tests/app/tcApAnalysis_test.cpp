@@ -28,30 +28,40 @@
 
 namespace {
 
-TEST(ApAnalysis, PlacedOnTheRegionFedWithoutOneAndItsViewReachesTheSimulator) {
-    QStandardPaths::setTestModeEnabled(true);
-    QTemporaryDir tmp;
-    ASSERT_TRUE(tmp.isValid());
-    const QString old_cwd = QDir::currentPath();
-    QDir::setCurrent(tmp.path());
+// A simulator that sends its meters and analysis data on the connection, and the app's
+// arguments to reach it as the device "Sim".
+tsSimOptions sim_options() {
     tsSimOptions o;
     o.port = 0;
     o.quiet = true;
     o.meters_over_tcp = true;
     o.meter_rate = 20;
     o.report_wait_ms = 50;
-    tcSimServer sim(o);
+    return o;
+}
+
+QStringList app_args(const QTemporaryDir& tmp) {
+    return {"/opt/n8/n8remote",
+            "-data",
+            tmp.filePath("data"),
+            "-nic",
+            "127.0.0.1",
+            "-devname",
+            "Sim",
+            "-devip",
+            "127.0.0.1"};
+}
+
+TEST(ApAnalysis, PlacedOnTheRegionFedWithoutOneAndItsViewReachesTheSimulator) {
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString old_cwd = QDir::currentPath();
+    QDir::setCurrent(tmp.path());
+    tcSimServer sim(sim_options());
     ASSERT_EQ(sim.start(), 0) << sim.error();
     {
-        const QStringList args{"/opt/n8/n8remote",
-                               "-data",
-                               tmp.filePath("data"),
-                               "-nic",
-                               "127.0.0.1",
-                               "-devname",
-                               "Sim",
-                               "-devip",
-                               "127.0.0.1"};
+        const QStringList args = app_args(tmp);
         std::unique_ptr<tcAppGlobal> globals;
         std::unique_ptr<AP3Widget> w;
         n8test::start_app(globals, w, args, sim.port());
@@ -99,24 +109,10 @@ TEST(ApAnalysis, TheSkinChoosesTheViewAndTurnsItsLiveControls) {
     const QString old_cwd = QDir::currentPath();
     QDir::setCurrent(tmp.path());
     n8_init_app_resources();
-    tsSimOptions o;
-    o.port = 0;
-    o.quiet = true;
-    o.meters_over_tcp = true;
-    o.meter_rate = 20;
-    o.report_wait_ms = 50;
-    tcSimServer sim(o);
+    tcSimServer sim(sim_options());
     ASSERT_EQ(sim.start(), 0) << sim.error();
     {
-        const QStringList args{"/opt/n8/n8remote",
-                               "-data",
-                               tmp.filePath("data"),
-                               "-nic",
-                               "127.0.0.1",
-                               "-devname",
-                               "Sim",
-                               "-devip",
-                               "127.0.0.1"};
+        const QStringList args = app_args(tmp);
         std::unique_ptr<tcAppGlobal> globals;
         std::unique_ptr<AP3Widget> w;
         n8test::start_app(globals, w, args, sim.port());
