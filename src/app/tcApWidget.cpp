@@ -263,6 +263,11 @@ void tcApWidget::build_menu() {
 
     QMenu* hw = m_menu->addMenu("Hardware");
     connect(hw->addAction("Devices..."), &QAction::triggered, this, &tcApWidget::slot_device_dlg);
+    // The test tone's control lives on a page of MPX / OUTPUT; this is where one looks for it.
+    connect(hw->addAction(TEST_TONE_ENTRY), &QAction::triggered, this, [this] {
+        if (m_main_group)
+            m_main_group->show_test_tone();
+    });
     m_online_action = hw->addAction("On-Line Mode...");
     m_online_action->setCheckable(true);
     connect(m_online_action, &QAction::triggered, this, &tcApWidget::slot_menu_on_line);
@@ -1112,6 +1117,26 @@ bool tcApWidget::render_dialogs(const QString& folder) {
     tcSkinDlg skins(this, app_global() ? app_global()->skin_dir() : QString(), m_skin_name, true);
     shoot(skins, "dialog_choose_skin.png");
     ok = render_access_dialogs(folder) && ok;
+    // Boxes of the dialog API, caught as they are built: the knob help of Setup and the
+    // offer the test tone's banner makes.
+    QString box_name;
+    {
+        tcTouchy::tsResponderGuard catcher([&](const tcTouchy::tsRequest& r) {
+            if (r.dialog) {
+                r.dialog->adjustSize();
+                ok = r.dialog->grab().save(dir.filePath(box_name), "PNG") && ok;
+            } else {
+                ok = false;
+            }
+            return tcTouchy::reject();
+        });
+        box_name = QStringLiteral("dialog_knobs_mouse.png");
+        tcEditOptions::show_knob_help(this);
+        box_name = QStringLiteral("dialog_test_tone_off.png");
+        touchy_question(this, QString::fromLatin1(tcControlGroupMain::TONE_TITLE),
+                        QString::fromLatin1(tcControlGroupMain::TONE_OFF_TEXT),
+                        QString::fromLatin1(tcControlGroupMain::TONE_OFF_BUTTONS));
+    }
     return ok;
 }
 

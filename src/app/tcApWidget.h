@@ -52,6 +52,8 @@ class tcApWidget : public tcGQGuiWidget {
 public:
     static constexpr const char* WINDOW_TITLE = "Solvane N8 Remote App";
     static constexpr const char* BUILTIN_SKIN = ":/skins/default/skin.xml";
+    // The popup menu's way to the test tone's control.
+    static constexpr const char* TEST_TONE_ENTRY = "Test Tone";
 
     enum teConnState : int {
         CONN_INITIAL = 0,

@@ -76,6 +76,10 @@ void tcApWidget::link_station() {
 
 void tcApWidget::station_context(tsScreenContext& ctx) {
     ctx.scheduler = m_scheduler.get();
+    ctx.save_folder = [] {
+        const tcAppGlobal* g = app_global();
+        return g ? g->data_dir() : QString();
+    };
     ctx.preset_name = [](int slot, QString* name) {
         const tcAppGlobal* g = app_global();
         if (!g || slot < 0 || slot >= tsPresetSummary::NUM_SLOTS)

@@ -6,6 +6,7 @@
 #include "tcAnalysisShots.h"
 #include "tcApWidget.h"
 #include "tcAppGlobal.h"
+#include "tcCommandLine.h"
 #include "tcCrc32.h"
 #include "tcGuiScreenRDS.h"
 #include "tcPresetSaveDlg.h"
@@ -256,6 +257,16 @@ void n8_install_print_hooks() {
 }
 
 int n8remote_main(int argc, char** argv) {
+    // 0. The command line, before anything needs a display: help, version, refusals.
+    {
+        QStringList raw;
+        for (int i = 0; i < argc; ++i)
+            raw << QString::fromLocal8Bit(argv[i]);
+        const int rc = tcCommandLine::answer(tcCommandLine::check(raw));
+        if (rc >= 0)
+            return rc;
+    }
+
     // 1. Sockets report a closed peer as an error rather than a signal; CRC tables.
     std::signal(SIGPIPE, SIG_IGN);
     tcCrc32::build_tables();

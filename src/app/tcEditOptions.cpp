@@ -3,9 +3,11 @@
 #include "tcAppGlobal.h"
 #include "tcBench.h"
 #include "tcOnAirGuard.h"
+#include "tcTouchy.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 
 void tcEditOptions::apply(const tsAppOptions& options) {
     tcOnAirGuard::set_enabled(options.onair_guard);
@@ -36,4 +38,30 @@ void tcEditOptions::add_menu_entries(QMenu* menu) {
             apply(gg->options());
         }
     });
+    // The box belongs to the window, not to the menu that closes as it opens.
+    QWidget* owner = menu;
+    while (qobject_cast<QMenu*>(owner) && owner->parentWidget())
+        owner = owner->parentWidget();
+    QPointer<QWidget> guarded(owner);
+    QObject::connect(menu->addAction(QString::fromLatin1(KNOBS_ENTRY)), &QAction::triggered, menu,
+                     [guarded] { show_knob_help(guarded); });
+}
+
+QString tcEditOptions::knob_help() {
+    return QStringLiteral(
+               "Drag a knob up or right to raise it, down or left to lower it: one step for each "
+               "pixel moved.\n"
+               "Hold Shift while dragging for coarse steps: five steps a pixel.\n"
+               "Hold Control while dragging for fine steps: one step a move, however fast.\n"
+               "While a knob is dragged, a tag on it shows the step: \u00D71, \u00D75 or FINE.\n"
+               "The wheel turns the knob under the pointer one step a notch; ten with Shift, one "
+               "with "
+               "Control. \"%1\" keeps it to the focused control.\n"
+               "On the focused knob: arrows one step, Page Up and Page Down ten; a double click or "
+               "Enter types a value.")
+        .arg(QString::fromLatin1(WHEEL_ENTRY));
+}
+
+void tcEditOptions::show_knob_help(QWidget* parent) {
+    touchy_information(parent, QString::fromLatin1(KNOBS_TITLE), knob_help());
 }

@@ -6,6 +6,7 @@
 #include "tcGuiObject.h"
 
 #include <QStringList>
+#include <vector>
 
 namespace {
 
@@ -88,6 +89,30 @@ void tcControlGroupAnalysis::update_visibility() {
         show_row(r->id, 0, offered(r->preset_id));
     for (const tsCtrlKnob* r : m_knob_rows)
         show_row(r->knob_id, r->display_id, offered(uint16_t(r->param)));
+    // A small skin may put the hint where live controls go: it gives way while they show.
+    std::vector<QRect> shown;
+    for (const tsCtrlKnob* r : m_knob_rows) {
+        for (int id : {r->knob_id, r->display_id}) {
+            for (tcGuiObject* o : objects_of(id)) {
+                if (o->visible())
+                    shown.push_back(o->rect());
+            }
+        }
+    }
+    for (const tsCtrlCheck* r : m_check_rows) {
+        for (tcGuiObject* o : objects_of(r->id)) {
+            if (o->visible())
+                shown.push_back(o->rect());
+        }
+    }
+    for (const char* name : {HINT_NAME, HINT_NAME_2}) {
+        for (tcGuiObject* hint : bench().find_objects(QString::fromLatin1(name))) {
+            bool clear = true;
+            for (const QRect& r : shown)
+                clear = clear && !r.intersects(hint->rect());
+            hint->show(clear && is_visible());
+        }
+    }
 }
 
 void tcControlGroupAnalysis::refresh_all() {

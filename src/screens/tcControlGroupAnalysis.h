@@ -4,7 +4,8 @@
 // declares them (control_combo, control_cbox, control_knob with page "ANALYSIS") by the names
 // the analysis window's door offers; this group reads and writes through that door, not the
 // processor's. A live control the current view does not have is hidden, with its caption
-// (the object named like it with "_LABEL" for its kind suffix).
+// (the object named like it with "_LABEL" for its kind suffix). The hint at the other way to
+// change views gives way to live controls that would cover it.
 //
 // Thread contract: GUI thread.
 
@@ -15,6 +16,9 @@ class tcControlGroupAnalysis : public tcN8GuiControlGroup {
 public:
     static constexpr const char* SCREEN_NAME = "ANALYSIS";
     enum teId { ANALYSIS_FREE_DRAW = 1360 };
+    // The skin's hint at the other way to change views (a sideways drag over the window).
+    static constexpr const char* HINT_NAME = "ANALYSIS::VIEW_HINT";
+    static constexpr const char* HINT_NAME_2 = "ANALYSIS::VIEW_HINT_2";
 
     tcControlGroupAnalysis(tcAP3Bench& bench, const tsScreenContext& ctx);
 

@@ -1,5 +1,8 @@
 #include "tcControlGroupHome.h"
 
+#include "tcAPBench.h"
+#include "tcGuiCombo.h"
+
 namespace {
 
 using H = tcControlGroupHome;
@@ -28,7 +31,6 @@ const struct {
     {H::HOME_FMCLP_BTN, ACCESS_PROCESSING, 10, -1}, {H::HOME_HDLIM_BTN, ACCESS_PROCESSING, 3, -1},
     {H::HOME_HDDELAY_BTN, ACCESS_OUTPUT, 11, 2},    {H::HOME_STGEN_BTN, ACCESS_OUTPUT, 11, 0},
     {H::HOME_FMOUT_BTN, ACCESS_OUTPUT, 11, 1},      {H::HOME_HDOUT_BTN, ACCESS_OUTPUT, 11, 1},
-    {H::HOME_ANALR_BTN, ACCESS_OUTPUT, 11, 1},
 };
 
 const int k_status_lamps[] = {H::HOME_ANA_LAMP, H::HOME_DIG_LAMP, H::HOME_CVIP_LAMP,
@@ -73,8 +75,25 @@ void tcControlGroupHome::setup() {
     bench_reset();
 }
 
+bool tcControlGroupHome::open_view_selector() {
+    for (tcGuiObject* o : bench().find_objects(QString::fromLatin1(VIEW_SELECTOR))) {
+        if (o->type() != GUI_COMBO || !o->visible())
+            continue;
+        bench().set_focus_object(o);
+        static_cast<tcGuiCombo*>(o)->open_popup();
+        return true;
+    }
+    return false;
+}
+
 void tcControlGroupHome::button_push_callback(int id, QPoint point) {
     (void)point;
+    if (id == HOME_ANALR_BTN) {
+        // The analyzer's own choice of view; a skin without the selector shows the outputs.
+        if (!open_view_selector() && context().access(ACCESS_OUTPUT, ACCESS_SCREEN))
+            bench().show_screen_page(11, 1);
+        return;
+    }
     for (const auto& b : k_blocks) {
         if (b.id != id)
             continue;

@@ -49,6 +49,11 @@ public:
     void setup() override;
     bool aoip_selected() const { return m_aoip; }
 
+    // The analysis window's view selector, which the ANALYZER block opens.
+    static constexpr const char* VIEW_SELECTOR = "ANALYSIS_VIEW_COMBO";
+    // Focuses the selector and drops its list; false when the skin shows none.
+    bool open_view_selector();
+
     void button_push_callback(int id, QPoint point) override;
     void setting_changed(int id, int channel) override;
     void refresh_all() override;

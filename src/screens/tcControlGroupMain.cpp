@@ -1,10 +1,15 @@
 #include "tcControlGroupMain.h"
 
+#include "tcAPBench.h"
+#include "tcControlGroupMpx.h"
 #include "tcGSVmapBase.h"
 #include "tcGuiDisplay.h"
 #include "tcGuiObject.h"
+#include "tcTouchy.h"
 
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWidget>
 
 namespace {
 
@@ -125,6 +130,11 @@ void tcControlGroupMain::setup() {
     set_text(STAT_DEVICE_DSPY, "unknown ");
     set_clickable(STAT_ONLINE_DSPY, true);
     set_clickable(STAT_DEVICE_DSPY, true);
+    // The LINK field opens Link Status at a single click, as the lamp beside it does.
+    for (tcGuiObject* o : objects_of(STAT_ONLINE_DSPY)) {
+        if (o->type() == GUI_DISPLAY)
+            static_cast<tcGuiDisplay*>(o)->set_clickable(true);
+    }
     // Two units are told apart by the end of their names ("Site A", "Site B"): a name too
     // long for the display loses its start.
     for (tcGuiObject* o : objects_of(STAT_DEVICE_DSPY)) {
@@ -139,6 +149,8 @@ void tcControlGroupMain::setup() {
     }
     set_link_level(0);
     set_undo_enabled(false, false);
+    if (QWidget* w = bench().widget())
+        w->installEventFilter(this);
 }
 
 void tcControlGroupMain::set_link_level(int level) {
@@ -302,6 +314,53 @@ void tcControlGroupMain::paint(QPainter& p, const QRect& rect) {
     p.setPen(Qt::white);
     p.drawText(r, Qt::AlignCenter, QString::fromLatin1(TEST_TONE_BANNER));
     p.restore();
+}
+
+bool tcControlGroupMain::show_test_tone() {
+    if (!context().access(ACCESS_OUTPUT, ACCESS_SCREEN))
+        return false;
+    bench().show_screen_page(tcControlGroupMpx::SCREEN_NUMBER, tcControlGroupMpx::PAGE_DLY_TEST);
+    for (tcGuiObject* o : bench().find_objects(QStringLiteral("MPX_TEST_ENABLE_KNOB"))) {
+        if (o->visible()) {
+            bench().set_focus_object(o);
+            break;
+        }
+    }
+    return true;
+}
+
+void tcControlGroupMain::banner_clicked() {
+    if (!show_test_tone() || !m_tone)
+        return;
+    if (touchy_question(bench().widget(), QString::fromLatin1(TONE_TITLE),
+                        QString::fromLatin1(TONE_OFF_TEXT),
+                        QString::fromLatin1(TONE_OFF_BUTTONS)) !=
+        QString::fromLatin1(TONE_OFF_BUTTONS).section(QLatin1Char(';'), 0, 0))
+        return;
+    // The way a knob writes it: the on-air guard, the refusal off line, the undo history.
+    set_param_value(GLOBAL_TEST_TONE, 0);
+}
+
+bool tcControlGroupMain::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type t = event->type();
+    if (watched != bench().widget() ||
+        (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonRelease))
+        return tcN8GuiControlGroup::eventFilter(watched, event);
+    auto* e = static_cast<QMouseEvent*>(event);
+    if (e->button() != Qt::LeftButton)
+        return false;
+    const bool on_banner =
+        m_tone && is_visible() && banner_rect().contains(bench().to_bench(e->pos()));
+    if (t == QEvent::MouseButtonPress) {
+        m_banner_press = on_banner;
+        return on_banner;
+    }
+    if (!m_banner_press)
+        return false;
+    m_banner_press = false;
+    if (on_banner)
+        banner_clicked();
+    return true;
 }
 
 void tcControlGroupMain::global_changed(int id) {

@@ -73,6 +73,15 @@ public:
     static constexpr const char* TEST_TONE_BANNER = "TEST TONE ON AIR";
     bool test_tone_banner() const { return m_tone; }
     QRect banner_rect() const;
+    static constexpr const char* TONE_TITLE = "Test Tone";
+    static constexpr const char* TONE_OFF_TEXT =
+        "The test tone is on air instead of the programme.\nTake it off air now?";
+    static constexpr const char* TONE_OFF_BUTTONS = "Take Off Air;Keep";
+    // Shows the test tone's control (MPX / OUTPUT, its HD delay page) with the focus on it;
+    // false when access to the screen was not granted.
+    bool show_test_tone();
+    // A click on the banner: the control, then the offer to take the tone off air.
+    void banner_clicked();
     void paint(QPainter& p, const QRect& rect) override;
     void refresh_all() override;
 
@@ -81,7 +90,12 @@ public:
     void check_value_changed(int id, int state) override;
     void global_changed(int id) override;
 
+protected:
+    // Clicks on the banner, before the bench (which has no object there) sees them.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void update_banner();
     bool m_tone = false;
+    bool m_banner_press = false;
 };

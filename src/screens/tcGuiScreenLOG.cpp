@@ -4,6 +4,12 @@
 #include "tcGuiListbox.h"
 #include "tcTouchy.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSaveFile>
+
 namespace {
 using L = tcGuiScreenLOG;
 const tsCtrlName k_names[] = {
@@ -11,7 +17,104 @@ const tsCtrlName k_names[] = {
     {L::LOG_CLR_BTN, "LOG_CLR_BTN"},     {L::LOG_SAV_BTN, "LOG_SAV_BTN"},
     {L::LOG_LIST, "LOG_LIST"},           {0, nullptr},
 };
+
+QString qt_save_dialog(const tcGuiScreenLOG::tsSaveRequest& r) {
+    return QFileDialog::getSaveFileName(r.parent, r.title, r.proposed, r.filter);
+}
+
+tcGuiScreenLOG::tfSaveDialog& save_dialog() {
+    static tcGuiScreenLOG::tfSaveDialog d = qt_save_dialog;
+    return d;
+}
 } // namespace
+
+void tcGuiScreenLOG::set_save_dialog(tfSaveDialog dialog) {
+    save_dialog() = dialog ? std::move(dialog) : qt_save_dialog;
+}
+
+QStringList tcGuiScreenLOG::text_lines(const QStringList& header,
+                                       const std::vector<QStringList>& rows) {
+    std::vector<int> width(size_t(header.size()), 0);
+    auto widen = [&](const QStringList& r) {
+        for (int c = 0; c < r.size(); ++c) {
+            if (size_t(c) >= width.size())
+                width.push_back(0);
+            width[size_t(c)] = qMax(width[size_t(c)], r[c].size());
+        }
+    };
+    widen(header);
+    for (const QStringList& r : rows)
+        widen(r);
+    auto line = [&](const QStringList& r) {
+        QString out;
+        for (int c = 0; c < r.size(); ++c) {
+            // The last column is not padded: no trailing blanks.
+            out += c + 1 < r.size() ? r[c].leftJustified(width[size_t(c)] + 2) : r[c];
+        }
+        return out;
+    };
+    QStringList lines;
+    if (!header.isEmpty())
+        lines << line(header);
+    for (const QStringList& r : rows)
+        lines << line(r);
+    return lines;
+}
+
+bool tcGuiScreenLOG::save_to(const QString& path, QString* why) const {
+    auto* list = dynamic_cast<tcGuiListbox*>(object_of(LOG_LIST));
+    QStringList header;
+    std::vector<QStringList> rows;
+    if (list) {
+        for (int c = 0; !list->header(c).isEmpty(); ++c)
+            header << list->header(c);
+        rows.reserve(size_t(list->row_count()));
+        for (int i = 0; i < list->row_count(); ++i)
+            rows.push_back(list->row(i));
+    }
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        *why = f.errorString();
+        return false;
+    }
+    const QByteArray text =
+        (text_lines(header, rows).join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    if (f.write(text) != text.size() || !f.commit()) {
+        *why = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+void tcGuiScreenLOG::save_log() {
+    QWidget* parent = bench().widget();
+    if (row_count() == 0) {
+        touchy_information(parent, QString::fromLatin1(SAVE_TITLE),
+                           QStringLiteral("The event log is empty: there is nothing to save.\n"
+                                          "FETCH LOG asks the processor for it."));
+        return;
+    }
+    tsSaveRequest r;
+    r.title = QString::fromLatin1(SAVE_TITLE);
+    QString folder = context().save_folder ? context().save_folder() : QString();
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    r.proposed = QDir(folder).filePath(
+        QStringLiteral("event_log_%1.txt")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmm"))));
+    r.filter = QStringLiteral("Text Files (*.txt)");
+    r.parent = parent;
+    QString path = save_dialog()(r);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".txt");
+    QString why;
+    if (!save_to(path, &why))
+        touchy_warning(
+            parent, QString::fromLatin1(SAVE_TITLE),
+            QStringLiteral("The event log could not be saved to %1:\n%2").arg(path, why));
+}
 
 tcGuiScreenLOG::tcGuiScreenLOG(tcAP3Bench& bench, const tsScreenContext& ctx)
     : tcN8GuiControlGroup(bench, QString::fromLatin1(SCREEN_NAME), ctx), m_log(ctx.event_log) {
@@ -89,8 +192,10 @@ void tcGuiScreenLOG::button_push_callback(int id, QPoint point) {
             m_log->request();
         }
         return;
+    case LOG_SAV_BTN:
+        save_log();
+        return;
     default:
-        // LOG_SAV_BTN has no action.
         return;
     }
 }

@@ -70,6 +70,8 @@ struct tsScreenContext {
     std::function<void(const tcApMessages::tsClockSet& clock)> send_clock_set;
     // --- Event-log screen (not owned; null: its buttons do nothing) -----------------------
     tcApLogger* event_log = nullptr;
+    // Where a saved copy of a list is proposed (empty function: the home folder).
+    std::function<QString()> save_folder;
     // --- RDS screen (not owned; null: the screen shows defaults and edits nothing) --------
     tcRDSCntrlr* rds = nullptr;
     // --- MPX screen -----------------------------------------------------------------------

@@ -50,6 +50,8 @@ public:
     QWidget* popup() const;
     // Called by the pop-up when a row is chosen.
     void choose(int index);
+    // Opens the pop-up list (DROP), as a click on the arrow does; a way in from elsewhere.
+    void open_popup();
 
     struct tsColours {
         QColor fg{Qt::white}, bg{40, 40, 40};
@@ -63,7 +65,6 @@ public:
 
 private:
     void roll(int zone, int size);
-    void open_popup();
     struct tsData {
         int mode = DROP;
         int rows = 8;

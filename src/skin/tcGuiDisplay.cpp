@@ -51,6 +51,8 @@ bool tcGuiDisplay::xml_child(tcBench& b, const char* name, tsXmlAttrs attrs) {
             m_d.marquee = tcBench::parse_flag(v);
         if (const char* v = skin_attr(attrs, "dclickable"))
             m_d.dclickable = tcBench::parse_flag(v);
+        if (const char* v = skin_attr(attrs, "clickable"))
+            m_d.clickable = tcBench::parse_flag(v);
         return true;
     }
     return tcGuiObject::xml_child(b, name, attrs);
@@ -98,6 +100,20 @@ void tcGuiDisplay::set_display_state(int state) {
         return;
     m_state = state;
     repaint();
+}
+
+bool tcGuiDisplay::press(int, int, int) {
+    m_pressed = m_d.clickable;
+    return m_pressed;
+}
+
+void tcGuiDisplay::release(int x, int y) {
+    // A press dragged off the read-out before release is no click.
+    const bool click = m_pressed && hit(x, y);
+    m_pressed = false;
+    tcGuiObject::release(x, y);
+    if (click)
+        emit_dclick();
 }
 
 void tcGuiDisplay::double_click(int, int) {

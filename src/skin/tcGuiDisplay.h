@@ -12,8 +12,10 @@ public:
     explicit tcGuiDisplay(tcBench* bench, const QString& name = QString());
     tcGuiObject* clone(tcBench* bench) const override { return tc_gui_clone(*this, bench); }
     void inherit_from(const tcGuiObject& src) override;
-    bool takes_pointer() const override { return false; }
-    bool takes_double_click() const override { return m_d.dclickable; }
+    bool takes_pointer() const override { return m_d.clickable; }
+    bool takes_double_click() const override { return m_d.dclickable && !m_d.clickable; }
+    bool press(int x, int y, int flags) override;
+    void release(int x, int y) override;
     void double_click(int x, int y) override;
     void set_text(const char* text) override;
     void tick() override;
@@ -24,6 +26,10 @@ public:
     // Whether a double click calls the double-click hook (the skin's "dclickable").
     void set_dclickable(bool on) { m_d.dclickable = on; }
     bool dclickable() const { return m_d.dclickable; }
+    // Whether a single click calls the same hook, for a read-out that opens its own details
+    // (the skin's "clickable"); a double click then reports once, not twice.
+    void set_clickable(bool on) { m_d.clickable = on; }
+    bool clickable() const { return m_d.clickable; }
     int display_state() const { return m_state; }
     void set_maxchars(int n) {
         m_d.maxchars = n < 0 ? 0 : n > 1024 ? 1024 : n;
@@ -60,6 +66,7 @@ private:
         bool pad = false;
         bool marquee = false;
         bool dclickable = false;
+        bool clickable = false;
         QColor bg{Qt::black};
         QColor fg_err{240, 0, 0}, bg_err{Qt::black};
         QColor fg_warn{240, 128, 0}, bg_warn{Qt::black};

@@ -4,6 +4,7 @@
 #include "tcGuiImage.h"
 #include "tcTick.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <cstring>
 
@@ -131,11 +132,13 @@ int tcGuiKnob::section_of(int p, int range, int sections) {
 bool tcGuiKnob::press(int x, int y, int) {
     m_last = QPoint(x, y);
     m_pressed = true;
+    m_drag_flags = -1;
     return true;
 }
 
 void tcGuiKnob::release(int x, int y) {
     m_pressed = false;
+    m_drag_flags = -1;
     tcGuiObject::release(x, y);
     if (bench())
         bench()->set_focus_object(this);
@@ -146,6 +149,11 @@ void tcGuiKnob::drag(int x, int y, int flags) {
     const int dx = x - m_last.x();
     const int dy = m_last.y() - y; // upwards is positive
     m_last = QPoint(x, y);
+    const int mode = flags & (GMOD_SHIFT | GMOD_CTRL);
+    if (mode != m_drag_flags) {
+        m_drag_flags = mode;
+        repaint();
+    }
     if ((dx > 0 && dy < 0) || (dx < 0 && dy > 0))
         return; // a move against itself says nothing
     int d = (dx < 0 ? -dx : dx) > (dy < 0 ? -dy : dy) ? dx : dy;
@@ -155,6 +163,12 @@ void tcGuiKnob::drag(int x, int y, int flags) {
         d = clamp_step(d);
     if (d != 0)
         step(d);
+}
+
+QString tcGuiKnob::step_label(int flags) {
+    if (flags & GMOD_CTRL)
+        return QStringLiteral("FINE");
+    return flags & GMOD_SHIFT ? QStringLiteral("\u00D75") : QStringLiteral("\u00D71");
 }
 
 void tcGuiKnob::wheel(int steps, int flags) {
@@ -244,6 +258,25 @@ void tcGuiKnob::paint(QPainter& p) {
         }
     }
     tcGuiObject::paint(p);
+    if (m_drag_flags >= 0) {
+        // The step of the drag under way, on a tag at the knob's foot.
+        const QString label = step_label(m_drag_flags);
+        QFont f(QStringLiteral("Lato"));
+        f.setPixelSize(qMax(9, m_p.h / 5));
+        f.setBold(true);
+        const QFontMetrics fm(f);
+        const int w = fm.horizontalAdvance(label) + 8, h = fm.height() + 2;
+        const QRect tag =
+            QRect(m_p.x + (m_p.w - w) / 2, m_p.y + m_p.h - h, w, h).intersected(rect());
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(QColor(255, 190, 60));
+        p.setBrush(QColor(16, 18, 22, 230));
+        p.drawRoundedRect(QRectF(tag).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        p.setFont(f);
+        p.drawText(tag, Qt::AlignCenter, label);
+        p.restore();
+    }
 }
 
 // --- knombo ---------------------------------------------------------------------------------

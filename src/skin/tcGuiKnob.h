@@ -42,6 +42,13 @@ public:
     static uint32_t ring_mask(int ring, int value, int min, int max);
     static int ring_from_name(const char* name); // −1 for an unknown name
     void set_coarse(bool on) { m_coarse = on; }
+    // What a drag with these modifier flags moves by a pixel: "×1", "×5" (Shift, coarse) or
+    // "FINE" (Control: one step a move). Shown on the knob while it is dragged.
+    static QString step_label(int flags);
+    // The label shown now; empty while the knob is not being dragged.
+    QString drag_step_label() const {
+        return m_drag_flags < 0 ? QString() : step_label(m_drag_flags);
+    }
     // Frame-strip section for a position p of 0..range.
     static int section_of(int p, int range, int sections);
 
@@ -58,6 +65,7 @@ protected:
     uint32_t m_leds = 0;
     QPoint m_last;
     bool m_coarse = false;
+    int m_drag_flags = -1; // the modifier flags of the drag under way, −1 when none
 };
 
 // A knob that selects one of N texts ("knombo"), with a preview that waits for confirmation

@@ -84,7 +84,7 @@ TEST(LogScreen, FetchEmptiesTheListAndAsks) {
     EXPECT_EQ(t.screen->row_count(), 0);
     EXPECT_EQ(t.log.count(), 0);
     EXPECT_EQ(t.log.calls, std::vector<std::string>({"request"}));
-    // Saving has no action.
+    // Saving an empty list only says so: nothing is asked of the peers.
     t.screen->button_push_callback(L::LOG_SAV_BTN, QPoint());
     EXPECT_EQ(t.log.calls.size(), 1u);
 }
