@@ -54,9 +54,8 @@ QString tcEditOptions::knob_help() {
                "Hold Shift while dragging for coarse steps: five steps a pixel.\n"
                "Hold Control while dragging for fine steps: one step a move, however fast.\n"
                "While a knob is dragged, a tag on it shows the step: \u00D71, \u00D75 or FINE.\n"
-               "The wheel turns the knob under the pointer one step a notch; ten with Shift, one "
-               "with "
-               "Control. \"%1\" keeps it to the focused control.\n"
+               "The wheel turns the knob under the pointer one step a notch, ten with Shift.\n"
+               "Setup, \"%1\", keeps the wheel to the focused control.\n"
                "On the focused knob: arrows one step, Page Up and Page Down ten; a double click or "
                "Enter types a value.")
         .arg(QString::fromLatin1(WHEEL_ENTRY));
