@@ -91,7 +91,7 @@ void tcGuiScreenLOG::save_log() {
     if (row_count() == 0) {
         touchy_information(parent, QString::fromLatin1(SAVE_TITLE),
                            QStringLiteral("The event log is empty: there is nothing to save.\n"
-                                          "FETCH LOG asks the processor for it."));
+                                          "FETCH LOG asks the front panels for it."));
         return;
     }
     tsSaveRequest r;

@@ -11,8 +11,11 @@
 #include "tcEditUndo.h"
 #include "tcGuiCombo.h"
 #include "tcGuiKnob.h"
+#include "tcGuiListbox.h"
 #include "tcGuiScreenLOG.h"
+#include "tcSimGuiPeers.h"
 
+#include "n8g2g_fixture.h"
 #include "n8window_input.h"
 
 #include <QAction>
@@ -42,6 +45,22 @@ protected:
             return tcTouchy::reject();
         return tcTouchy::accept(m_answers.takeFirst());
     }};
+
+    // start_app() with the GUI-to-GUI channel on a group port of this test's own.
+    tcApWidget& start_app_on_group(uint16_t g2g_port) {
+        add_device("Sim", m_sim_port);
+        const QStringList args{
+            "/opt/n8/n8remote",        "-data",    m_data, "-nic", "127.0.0.1", "--g2g-port",
+            QString::number(g2g_port), "-devname", "Sim"};
+        n8test::start_app(m_globals, m_window, args, 0);
+        EXPECT_EQ(m_window->load_skin(tcApWidget::BUILTIN_SKIN, false), 0);
+        m_window->show();
+        QApplication::setActiveWindow(m_window.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        EXPECT_TRUE(n8test::wait_until(
+            [&] { return m_window->conn_state() == tcApWidget::CONN_ONLINE; }, 10000));
+        return *m_window;
+    }
 
     int current_page(int screen) const {
         const auto& s = m_window->ap_bench()->screens();
@@ -125,38 +144,33 @@ TEST_F(FindableTest, AnalyzerBlockOpensTheViewSelector) {
 }
 
 // SAVE LOG writes the rows as the list shows them, the header first, to the file chosen
-// (".txt" added); a file that cannot be written is said so, naming it; an empty log says so.
+// (".txt" added): here the week the simulated front panels keep, fetched on their own group.
+// A file that cannot be written is said so, naming it; an empty log says so.
 TEST_F(FindableTest, EventLogSaveWritesTheShownLines) {
-    start_sim();
-    tcApWidget& w = start_app();
-    tcApLogger* log = m_globals->event_log();
-    ASSERT_NE(log, nullptr);
+    tsSimOptions o;
+    o.nic = "127.0.0.1";
+    o.g2g_port = n8test::free_udp_port();
+    start_sim(o);
+    tcApWidget& w = start_app_on_group(o.g2g_port);
     click("FLOW_LOG_BTN");
     ASSERT_EQ(w.ap_bench()->current_screen(), tcGuiScreenLOG::SCREEN_NUMBER);
     auto* screen =
         dynamic_cast<tcGuiScreenLOG*>(w.ap_bench()->screens().at(tcGuiScreenLOG::SCREEN_NUMBER));
     ASSERT_NE(screen, nullptr);
-    // The list as the simulator's panels filled it (or not); start from an empty one.
+    auto* list = dynamic_cast<tcGuiListbox*>(visible("LOG_LIST"));
+    ASSERT_NE(list, nullptr);
     click("LOG_GET_BTN");
-    log->clear_local();
-    ASSERT_TRUE(n8test::wait_until([&] { return screen->row_count() == 0; }));
+    const int kept = int(m_sim->gui_peers()->log_size());
+    ASSERT_GT(kept, 10);
+    ASSERT_TRUE(n8test::wait_until([&] { return screen->row_count() == kept; }, 5000))
+        << screen->row_count() << " of " << kept;
 
     QStringList requests;
+    QString chosen = m_tmp.filePath("saved/event log");
     tcGuiScreenLOG::set_save_dialog([&](const tcGuiScreenLOG::tsSaveRequest& r) {
         requests << r.title + "|" + r.proposed + "|" + r.filter;
-        return m_tmp.filePath("saved/event log");
+        return chosen;
     });
-    m_asked.clear();
-    click("LOG_SAV_BTN");
-    EXPECT_TRUE(requests.isEmpty()) << "nothing to save: no file is asked for";
-    ASSERT_EQ(m_asked.size(), 1);
-    EXPECT_TRUE(m_asked[0].startsWith("Save Event Log: The event log is empty"))
-        << m_asked[0].toStdString();
-
-    log->add_entry(0, "2026-12-18", "07:01:02", "Preset 12 taken");
-    log->add_entry(0, "2026-12-18", "07:15:00", "Input changed to Digital");
-    ASSERT_TRUE(n8test::wait_until([&] { return screen->row_count() == 2; }));
-
     // The folder does not exist: the file cannot be written, and the box says where.
     m_asked.clear();
     click("LOG_SAV_BTN");
@@ -166,18 +180,40 @@ TEST_F(FindableTest, EventLogSaveWritesTheShownLines) {
     EXPECT_TRUE(requests[0].endsWith(".txt|Text Files (*.txt)")) << requests[0].toStdString();
     ASSERT_EQ(m_asked.size(), 1);
     EXPECT_TRUE(m_asked[0].startsWith("Save Event Log: The event log could not be saved to " +
-                                      m_tmp.filePath("saved/event log.txt")))
+                                      chosen + ".txt:"))
         << m_asked[0].toStdString();
 
     ASSERT_TRUE(QDir(m_tmp.path()).mkpath("saved"));
     m_asked.clear();
     click("LOG_SAV_BTN");
+    // The list as it stood when the file was written.
+    QStringList header;
+    std::vector<QStringList> rows;
+    for (int c = 0; !list->header(c).isEmpty(); ++c)
+        header << list->header(c);
+    for (int i = 0; i < list->row_count(); ++i)
+        rows.push_back(list->row(i));
     EXPECT_TRUE(m_asked.isEmpty()) << m_asked.join(" | ").toStdString();
-    QFile f(m_tmp.filePath("saved/event log.txt"));
+    QFile f(chosen + ".txt");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(f.readAll()), "Date        Time      Event\n"
-                                              "2026-12-18  07:01:02  Preset 12 taken\n"
-                                              "2026-12-18  07:15:00  Input changed to Digital\n");
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+    ASSERT_EQ(lines.size(), kept + 2) << "header, one line a row, a final line end";
+    EXPECT_EQ(lines.mid(0, kept + 1), tcGuiScreenLOG::text_lines(header, rows));
+    EXPECT_TRUE(lines[0].startsWith("Date ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(rows[0][0] + "  ")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[kept].endsWith("  " + rows.back()[2])) << lines[kept].toStdString();
+    EXPECT_EQ(lines.last(), "");
+
+    // An empty list: nothing to save, so no file is asked for.
+    m_globals->event_log()->clear_local();
+    ASSERT_TRUE(n8test::wait_until([&] { return screen->row_count() == 0; }));
+    requests.clear();
+    m_asked.clear();
+    click("LOG_SAV_BTN");
+    EXPECT_TRUE(requests.isEmpty());
+    ASSERT_EQ(m_asked.size(), 1);
+    EXPECT_TRUE(m_asked[0].startsWith("Save Event Log: The event log is empty"))
+        << m_asked[0].toStdString();
 }
 
 // A click on the red banner shows the test tone's control with the focus on it and offers to

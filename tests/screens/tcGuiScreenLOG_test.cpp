@@ -111,3 +111,17 @@ TEST(LogScreen, ClearAsksFirstAndThenFetchesTheNewLog) {
     t.screen->button_push_callback(L::LOG_CLR_BTN, QPoint());
     EXPECT_EQ(t.log.calls, std::vector<std::string>({"clear_all", "request"}));
 }
+
+// A saved log reads as the list shows it: the header first, each column as wide as its widest
+// entry and two blanks apart, nothing after the last column.
+TEST(LogScreen, SavedLinesLineUpInColumns) {
+    const QStringList lines = tcGuiScreenLOG::text_lines(
+        {"Date", "Time", "Event"}, {{"2026-12-18", "07:01:02", "Preset 12 taken"},
+                                    {"2026-12-18", "7:15", "Input changed to Digital"},
+                                    {"", "", "A line without a date"}});
+    EXPECT_EQ(lines,
+              QStringList({"Date        Time      Event", "2026-12-18  07:01:02  Preset 12 taken",
+                           "2026-12-18  7:15      Input changed to Digital",
+                           "                      A line without a date"}));
+    EXPECT_EQ(tcGuiScreenLOG::text_lines({}, {}), QStringList());
+}
