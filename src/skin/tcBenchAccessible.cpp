@@ -25,6 +25,7 @@ namespace {
 const tcBenchAccessDescriber* g_describer = nullptr;
 bool g_installed = false;
 int g_announce = -1;
+bool g_always_on = false;
 QString g_last_announcement;
 std::map<const tcBench*, QString> g_context;
 
@@ -68,8 +69,8 @@ QPoint centre(const tcGuiObject* o) {
 
 QString humanised(const tcGuiObject* o) {
     QString n = o->plain_name();
-    static const char* const suffixes[] = {"_KNOB", "_DSPY", "_BTN",  "_LABEL", "_DRAW",
-                                           "_CHK",  "_LIST", "_EDIT", "_LAMP",  "_METER"};
+    static const char* const suffixes[] = {"_KNOB", "_DSPY", "_BTN",  "_LABEL", "_DRAW", "_CHK",
+                                           "_LIST", "_EDIT", "_LAMP", "_METER", "_COMBO"};
     for (const char* s : suffixes) {
         if (n.endsWith(QLatin1String(s))) {
             n.chop(int(qstrlen(s)));
@@ -109,7 +110,11 @@ QAccessible::State state_of(const tcGuiObject* o) {
     return s;
 }
 
+tcBenchAccess::tfEventSpy g_spy = nullptr;
+
 void emit_event(QAccessibleEvent& e) {
+    if (g_spy)
+        g_spy(&e);
     QAccessible::updateAccessibility(&e);
 }
 
@@ -118,7 +123,7 @@ void announce_text(tcBench* bench, const QString& text) {
         return;
     g_last_announcement = text;
     QWidget* w = bench ? bench->widget() : nullptr;
-    if (!w || !QAccessible::isActive())
+    if (!w || !tcBenchAccess::active())
         return;
     // Qt 5's bridge has no announcement event: the bench widget's description carries it
     // (screen readers speak a description change of the object in focus).
@@ -132,7 +137,7 @@ void drain() {
     g_drain_queued = false;
     std::vector<tcGuiObject*> list(g_pending.begin(), g_pending.end());
     g_pending.clear();
-    if (!QAccessible::isActive())
+    if (!tcBenchAccess::active())
         return;
     std::unordered_set<tcBench*> shifted; // benches where objects showed, hid or lit up
     for (tcGuiObject* o : list) {
@@ -204,7 +209,7 @@ void watch(tcGuiObject* o, int what) {
         g_pending.erase(o);
         return;
     }
-    if (!QAccessible::isActive())
+    if (!tcBenchAccess::active())
         return;
     // A meter or lamp is followed only while it has the focus (by the poll, not here), but
     // its focus change itself counts.
@@ -219,7 +224,7 @@ void watch(tcGuiObject* o, int what) {
 
 void poll_meter() {
     tcGuiObject* o = g_focus;
-    if (!o || !o->has_focus() || !is_meterish(o) || !QAccessible::isActive()) {
+    if (!o || !o->has_focus() || !is_meterish(o) || !tcBenchAccess::active()) {
         if (g_meter_timer)
             g_meter_timer->stop();
         return;
@@ -291,11 +296,19 @@ void tcBenchAccess::set_announce(int mode) {
 }
 
 bool tcBenchAccess::announce() {
-    return g_announce < 0 ? QAccessible::isActive() : g_announce != 0;
+    return g_announce < 0 ? tcBenchAccess::active() : g_announce != 0;
 }
 
 bool tcBenchAccess::active() {
-    return QAccessible::isActive();
+    return g_always_on || QAccessible::isActive();
+}
+
+void tcBenchAccess::set_always_on(bool on) {
+    g_always_on = on;
+}
+
+void tcBenchAccess::set_event_spy(tfEventSpy spy) {
+    g_spy = spy;
 }
 
 QString tcBenchAccess::context(const tcBench* bench) {
@@ -308,7 +321,7 @@ void tcBenchAccess::update_context(tcBench* bench) {
     if (held == text)
         return;
     held = text;
-    if (!QAccessible::isActive() || text.isEmpty())
+    if (!tcBenchAccess::active() || text.isEmpty())
         return;
     if (QWidget* w = bench->widget()) {
         QAccessibleEvent e(w, QAccessible::NameChanged);

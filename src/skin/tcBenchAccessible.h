@@ -64,8 +64,14 @@ public:
     // Mode −1 follows whether an assistive technology is active; 0 off, 1 on.
     static void set_announce(int mode);
     static bool announce();
-    // Whether an assistive technology is listening now.
+    // Whether an assistive technology is listening now (or always_on).
     static bool active();
+    // Follows changes and raises events even while nothing listens (tests, tools).
+    static void set_always_on(bool on);
+    // Sees every event raised here before Qt does (Qt hands events on only while a bridge
+    // is active, which an off-screen test cannot make so).
+    using tfEventSpy = void (*)(QAccessibleEvent* e);
+    static void set_event_spy(tfEventSpy spy);
 
     // The screen and page the bench shows ("AGC, MASTER"), as the describer tells it: the
     // bench widget's name. Asked again whenever objects show, hide or light up; a change
