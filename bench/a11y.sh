@@ -75,7 +75,7 @@ run() { # on|off, then the app's arguments
     if [ "$mode" = on ]; then
         QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$app" "$@"
     else
-        env -u QT_LINUX_ACCESSIBILITY_ALWAYS_ON QT_ACCESSIBILITY=0 "$app" "$@"
+        env -u QT_LINUX_ACCESSIBILITY_ALWAYS_ON "$app" "$@"
     fi
 }
 ms() { local a b; a=$(date +%s%N); "$@" >/dev/null 2>&1 || true; b=$(date +%s%N); echo $(((b - a) / 1000000)); }
@@ -97,7 +97,12 @@ echo "  ratio active / inactive            $(ratio "$ma" "$mo")"
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 cpu() { # on|off
-    run "$1" "${args[@]}" >/dev/null 2>&1 &
+    # Started directly (env execs), so that $! is the app itself.
+    if [ "$1" = on ]; then
+        env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$app" "${args[@]}" >/dev/null 2>&1 &
+    else
+        env -u QT_LINUX_ACCESSIBILITY_ALWAYS_ON "$app" "${args[@]}" >/dev/null 2>&1 &
+    fi
     local pid=$! t0 t1
     pids+=("$pid")
     sleep 6

@@ -27,7 +27,8 @@ bool g_installed = false;
 int g_announce = -1;
 bool g_always_on = false;
 QString g_last_announcement;
-std::map<const tcBench*, QString> g_context;
+// Kept for the life of the process: objects may go after static destruction has begun.
+std::map<const tcBench*, QString>& g_context = *new std::map<const tcBench*, QString>;
 
 // Meters and lamps change with the programme: only a focused one raises events, at most this
 // often.
@@ -41,8 +42,9 @@ struct tsSnap {
     QAccessible::State state;
     int lit = 0; // a button's state image
 };
-std::unordered_map<const tcGuiObject*, tsSnap> g_snaps;
-std::unordered_set<tcGuiObject*> g_pending;
+std::unordered_map<const tcGuiObject*, tsSnap>& g_snaps =
+    *new std::unordered_map<const tcGuiObject*, tsSnap>;
+std::unordered_set<tcGuiObject*>& g_pending = *new std::unordered_set<tcGuiObject*>;
 bool g_drain_queued = false;
 QPointer<tcGuiObject> g_focus;
 QTimer* g_meter_timer = nullptr;
@@ -53,7 +55,8 @@ struct tsChildCache {
     std::vector<tcGuiObject*> list;
 };
 quint64 g_generation = 0;
-std::unordered_map<const tcBench*, tsChildCache> g_children;
+std::unordered_map<const tcBench*, tsChildCache>& g_children =
+    *new std::unordered_map<const tcBench*, tsChildCache>;
 
 bool is_meterish(const tcGuiObject* o) {
     return o->type() == GUI_METER || o->type() == GUI_DRMETER || o->type() == GUI_LAMP;
