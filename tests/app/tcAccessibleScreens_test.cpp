@@ -12,6 +12,7 @@
 #include "n8window_input.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QFile>
 #include <deque>
 
@@ -90,7 +91,9 @@ TEST_F(AccessibleScreensTest, TheTestToneSetThroughAccessibilityAsksTheOnAirQues
     ASSERT_TRUE(tcOnAirGuard::enabled());
     iface("FLOW_MPX_BTN")->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ASSERT_TRUE(n8test::wait_until([&] { return visible("MPX_DLY_TEST_BTN") != nullptr; }));
-    iface("MPX_DLY_TEST_BTN")->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    iface("MPX_DLY_TEST_BTN")
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
     ASSERT_TRUE(n8test::wait_until([&] { return visible("MPX_TEST_ENABLE_KNOB") != nullptr; }));
     QAccessibleInterface* tone = iface("MPX_TEST_ENABLE_KNOB");
     ASSERT_TRUE(tone);
