@@ -4,9 +4,11 @@
 # session and AT-SPI bus, against a simulator on a free port, on the AGC screen (the largest):
 #   - wall time from start to the first frame painted on line (--exit-online-painted), median
 #     of 5 after one warm-up run: accessibility inactive (the bridge off, as on a desktop with
-#     no screen reader) against active (QT_LINUX_ACCESSIBILITY_ALWAYS_ON, with a listener for
-#     every object and focus event registered on the bus, as a screen reader does);
-#   - CPU of n8remote over SECONDS on line at 20 meter messages per second, the same two ways;
+#     no screen reader) against active (QT_LINUX_ACCESSIBILITY_ALWAYS_ON: the bridge on, each
+#     object's interface made and its changes followed);
+#   - CPU of n8remote over SECONDS on line at 20 meter messages per second, the same two ways,
+#     active with the AT-SPI bus up and a listener for every object and focus event, as a
+#     screen reader has;
 #   - one walk of the whole tree through AT-SPI (names, roles and values of every object) with
 #     accessibility active, in ms.
 #   bench/a11y.sh [BUILD_DIR] [SECONDS]
@@ -51,23 +53,39 @@ printf '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<INI>\n<Device\
     "$port" >"$work/data/maps/Sim.cfg"
 args=(-data "$work/data" -nic 127.0.0.1 -devname Sim --skin default --screen 4)
 
-# The bus comes after a first app has run (Qt 5 then connects before it registers).
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-pids+=($!)
-sleep 2
-
 # A screen reader's share: every object and focus event is asked for on the bus.
-cat >"$work/listen.py" <<'EOF'
-import pyatspi, sys
-def on_event(e):
-    pass
-pyatspi.Registry.registerEventListener(on_event, "object", "focus")
+cat >"$work/listen.py" <<'PY'
+import pyatspi
+pyatspi.Registry.registerEventListener(lambda e: None, "object", "focus")
 print("listening", flush=True)
 pyatspi.Registry.start()
-EOF
-"$py" "$work/listen.py" >"$work/listen.out" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do grep -q listening "$work/listen.out" 2>/dev/null && break; sleep 0.1; done
+PY
+
+# The AT-SPI bus with a listener, for one app that already runs. Qt 5 joins a bus that
+# appears after it started; one found at start-up it may try to register on before it is
+# connected, and never retry.
+bus_up() {
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+    launcher=$!
+    pids+=("$launcher")
+    for _ in $(seq 100); do
+        dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+            org.a11y.Bus.GetAddress >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    "$py" "$work/listen.py" >"$work/listen.out" 2>&1 &
+    listener=$!
+    pids+=("$listener")
+    for _ in $(seq 100); do grep -q listening "$work/listen.out" 2>/dev/null && break; sleep 0.1; done
+}
+bus_down() {
+    kill "$listener" 2>/dev/null || true
+    # The launcher's own bus daemon (and the registry it started) go with it.
+    pkill -P "$launcher" 2>/dev/null || true
+    kill "$launcher" 2>/dev/null || true
+    wait "$listener" "$launcher" 2>/dev/null || true
+    rm -f "$work/listen.out"
+}
 
 run() { # on|off, then the app's arguments
     local mode=$1
@@ -105,7 +123,9 @@ cpu() { # on|off
     fi
     local pid=$! t0 t1
     pids+=("$pid")
-    sleep 6
+    sleep 4
+    [ "$1" = on ] && bus_up
+    sleep 4
     t0=$(cpu_ticks "$pid")
     sleep "$SECS"
     t1=$(cpu_ticks "$pid")
@@ -118,7 +138,8 @@ d = pyatspi.Registry.getDesktop(0)
 app = next((d.getChildAtIndex(i) for i in range(d.childCount)
             if d.getChildAtIndex(i) and d.getChildAtIndex(i).get_process_id() == pid), None)
 if app is None:
-    print("-")
+    print("- (not on the bus: %r)" % [(d.getChildAtIndex(i).name, d.getChildAtIndex(i).get_process_id())
+                                      for i in range(d.childCount)])
     sys.exit()
 t = time.monotonic()
 n, stack = 0, [app]
@@ -136,6 +157,7 @@ EOF
     fi
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
+    [ "$1" = on ] && bus_down
     awk -v a="$t0" -v b="$t1" -v hz="$tck" -v s="$SECS" 'BEGIN { printf "%.2f", (b - a) * 100 / hz / s }'
 }
 c_off=$(cpu off)
