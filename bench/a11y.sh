@@ -100,12 +100,16 @@ ms() { local a b; a=$(date +%s%N); "$@" >/dev/null 2>&1 || true; b=$(date +%s%N)
 median() { printf '%s\n' "$@" | sort -n | sed -n 3p; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
 
+# Up for the start-up runs, so that the active ones turn the bridge on and make the tree (an
+# app that starts with the bus there may not register: what is measured is the app's side).
+bus_up
 offt=() ont=()
 for i in 1 2 3 4 5 6; do
     o=$(ms run off "${args[@]}" --exit-online-painted)
     a=$(ms run on "${args[@]}" --exit-online-painted)
     [ "$i" -gt 1 ] && { offt+=("$o"); ont+=("$a"); }
 done
+bus_down
 mo=$(median "${offt[@]}")
 ma=$(median "${ont[@]}")
 echo "Start to the first frame painted on line, AGC screen (median of 5, ms):"
