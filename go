@@ -20,6 +20,7 @@ PACKAGES=(
     clang libclang-rt-14-dev clang-format
     fonts-lato fontconfig
     xvfb libxtst-dev
+    dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
     dpkg-dev lintian desktop-file-utils appstream
 )
 

@@ -33,6 +33,7 @@
 #include "tcNICSelectDlg.h"
 #include "tcNetConfigDlg.h"
 #include "tcRDSCntrlr.h"
+#include "tcScreenAccess.h"
 #include "tcScreenFactory.h"
 #include "tcSettings.h"
 #include "tcSgMaps.h"
@@ -76,6 +77,8 @@ uint32_t read_u32(const uint8_t* p) {
 
 tcApWidget::tcApWidget(QWidget* parent) : tcGQGuiWidget(new tcAP3Bench, parent) {
     take_bench();
+    // Screen readers and automation see the skinned controls (before the window is asked).
+    tcScreenAccess::install();
     m_bench = static_cast<tcAP3Bench*>(bench());
     m_clock = &tc_tick_ms;
     m_health = std::make_unique<tcLinkHealth>();

@@ -50,6 +50,7 @@ const tsSettingKey kProductKeys[] = {
     {SETTING_OPTIONS_ONAIR_GUARD, "OPTIONS", "ONAIR_GUARD", SETTING_TYPE_BOOL},
     {SETTING_OPTIONS_WHEEL_FOCUS_ONLY, "OPTIONS", "WHEEL_FOCUS_ONLY", SETTING_TYPE_BOOL},
     {SETTING_OPTIONS_CONFIRM_TAKE, "OPTIONS", "CONFIRM_TAKE", SETTING_TYPE_BOOL},
+    {SETTING_OPTIONS_ANNOUNCE_VALUES, "OPTIONS", "ANNOUNCE_VALUES", SETTING_TYPE_BOOL},
     {SETTING_UPGRADE_PASSWORD, "UPGRADE", "password", SETTING_TYPE_TEXT},
     {SETTING_UPGRADE_KEY_FILE, "UPGRADE", "key_file", SETTING_TYPE_TEXT},
     {SETTING_UPGRADE_PORT, "UPGRADE", "port", SETTING_TYPE_INT},
@@ -196,6 +197,11 @@ void tcAppGlobalTarven::read_options() {
     o.wheel_focus_only =
         read_setting(SETTING_OPTIONS_WHEEL_FOCUS_ONLY, d.wheel_focus_only).toBool();
     o.confirm_take = read_setting(SETTING_OPTIONS_CONFIRM_TAKE, d.confirm_take).toBool();
+    // Unset until the user chooses: then it follows the assistive technology.
+    const QString announce = read_setting(SETTING_OPTIONS_ANNOUNCE_VALUES, QString()).toString();
+    o.announce_values = announce.trimmed().isEmpty()
+                            ? d.announce_values
+                            : int(read_setting(SETTING_OPTIONS_ANNOUNCE_VALUES, false).toBool());
 }
 
 void tcAppGlobalTarven::create_shared_objects() {
@@ -515,6 +521,13 @@ void tcAppGlobalTarven::set_confirm_take(bool on) {
         return;
     m_options.confirm_take = on;
     save_setting(SETTING_OPTIONS_CONFIRM_TAKE, on);
+}
+
+void tcAppGlobalTarven::set_announce_values(bool on) {
+    if (int(on) == m_options.announce_values)
+        return;
+    m_options.announce_values = on;
+    save_setting(SETTING_OPTIONS_ANNOUNCE_VALUES, on);
 }
 
 void tcAppGlobalTarven::set_hide_pswd(bool hide) {

@@ -54,6 +54,9 @@ enum teSettingId {
     SETTING_OPTIONS_WHEEL_FOCUS_ONLY = 71,
     // A take over running settings with unsaved edits asks first.
     SETTING_OPTIONS_CONFIRM_TAKE = 76,
+    // Screen, page and value changes are announced to a screen reader (unset: while one is
+    // active).
+    SETTING_OPTIONS_ANNOUNCE_VALUES = 90,
     // Front-panel upgrades: login password, private key file (key login when set), SSH port.
     SETTING_UPGRADE_PASSWORD = 80,
     SETTING_UPGRADE_KEY_FILE = 81,
@@ -93,6 +96,7 @@ struct tsAppOptions {
     bool onair_guard = true;
     bool wheel_focus_only = false;
     bool confirm_take = true;
+    int announce_values = -1; // −1: on while an assistive technology is active
 };
 
 class tcAppGlobalTarven : public tcAppGlobalBase, public tcApIfaceHost {
@@ -146,6 +150,7 @@ public:
     void set_onair_guard(bool on);
     void set_wheel_focus_only(bool on);
     void set_confirm_take(bool on);
+    void set_announce_values(bool on);
 
     // The selected device's processor type (0 when none is selected); every type of this
     // product is served on the same port.

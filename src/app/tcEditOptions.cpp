@@ -2,18 +2,21 @@
 
 #include "tcAppGlobal.h"
 #include "tcBench.h"
+#include "tcBenchAccessible.h"
 #include "tcOnAirGuard.h"
 #include "tcTouchy.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
+#include <QSignalBlocker>
 
 void tcEditOptions::apply(const tsAppOptions& options) {
     tcOnAirGuard::set_enabled(options.onair_guard);
     tsSkinOptions skin = tcBench::options();
     skin.wheel_focus_only = options.wheel_focus_only;
     tcBench::set_options(skin);
+    tcBenchAccess::set_announce(options.announce_values);
 }
 
 void tcEditOptions::add_menu_entries(QMenu* menu) {
@@ -36,6 +39,22 @@ void tcEditOptions::add_menu_entries(QMenu* menu) {
         if (tcAppGlobal* gg = app_global()) {
             gg->set_wheel_focus_only(on);
             apply(gg->options());
+        }
+    });
+    QAction* announce = menu->addAction(QString::fromLatin1(ANNOUNCE_ENTRY));
+    announce->setCheckable(true);
+    announce->setChecked(tcBenchAccess::announce());
+    // Unset, it follows the assistive technology, which may start after the menu was built.
+    QObject::connect(menu, &QMenu::aboutToShow, announce, [announce] {
+        const QSignalBlocker quiet(announce);
+        announce->setChecked(tcBenchAccess::announce());
+    });
+    QObject::connect(announce, &QAction::toggled, menu, [](bool on) {
+        if (tcAppGlobal* gg = app_global()) {
+            gg->set_announce_values(on);
+            apply(gg->options());
+        } else {
+            tcBenchAccess::set_announce(on ? 1 : 0);
         }
     });
     // The box belongs to the window, not to the menu that closes as it opens.

@@ -1,5 +1,6 @@
 #include "tcGUIBenchObject.h"
 
+#include "tcBenchAccessible.h"
 #include "tcGSVmapBase.h"
 #include "tcGuiButton.h"
 #include "tcGuiCombo.h"
@@ -171,6 +172,10 @@ const std::vector<tcGuiObject*>& tcGUIBenchObject::region_objects(int region_id)
             return r.objects;
     }
     return no_objects();
+}
+
+tcGUIBenchObject* tcGUIBenchObject::owner_of(const tcGuiObject* o) {
+    return o ? live_owner(o) : nullptr;
 }
 
 bool tcGUIBenchObject::owns(const tcGuiObject* o) const {
@@ -1140,4 +1145,81 @@ int tcGUIBenchObject::set_param_bool(uint16_t id, bool value) {
     if (is_global(id))
         return m_ctx.map->set_global_bool(id, value) < 0 ? -1 : 0;
     return -1;
+}
+
+// --- accessibility ------------------------------------------------------------------------
+
+static QString shown_text(const tcGUIBenchObject& g, int id) {
+    const tcGuiObject* d = id ? g.object_of(id) : nullptr;
+    return d ? d->text().to_qstring().trimmed() : QString();
+}
+
+void tcGUIBenchObject::describe(const tcGuiObject* o, tsAccessInfo& info) const {
+    const int id = o->control_id();
+    auto param_name = [this](uint16_t p) {
+        const char* n = is_preset(p)   ? m_ctx.map->preset_name(p)
+                        : is_global(p) ? m_ctx.map->global_name(p)
+                                       : nullptr;
+        return n ? QString::fromUtf8(n).trimmed() : QString();
+    };
+    if (const tsCtrlTweeker* tw = tweeker_of(id)) {
+        const QString label = shown_text(*this, tw->label_id);
+        if (!label.isEmpty())
+            info.name = label;
+        info.value = shown_text(*this, tw->display_id);
+        return;
+    }
+    if (const tsCtrlKnob* r = knob_row(id)) {
+        const uint16_t p = uint16_t(r->param);
+        const bool bound = r->param <= 0xFFFF && (is_preset(p) || is_global(p));
+        if (bound)
+            info.description = param_name(p);
+        if (id == r->display_id && id != r->knob_id) {
+            // The value display is named after its knob.
+            if (const tcGuiObject* k = object_of(r->knob_id))
+                info.name = tcBenchAccess::name(k);
+            return;
+        }
+        info.value = shown_text(*this, r->display_id);
+        if (!bound)
+            return;
+        if (info.value.isEmpty())
+            info.value = param_text(p).trimmed();
+        double now = 0, lo = 0, hi = 0;
+        if (tcValueEntry::leading_number(info.value, &now) &&
+            tcValueEntry::leading_number(param_value_text(p, param_min(p)), &lo) &&
+            tcValueEntry::leading_number(param_value_text(p, param_max(p)), &hi)) {
+            info.units = true;
+            info.num = now;
+            info.num_min = lo < hi ? lo : hi;
+            info.num_max = lo < hi ? hi : lo;
+        }
+        return;
+    }
+    if (const tsCtrlKnombo* r = knombo_row(id)) {
+        info.description = param_name(r->preset_id ? r->preset_id : r->global_id);
+        info.value = shown_text(*this, r->display_id);
+        return;
+    }
+    if (const tsCtrlCheck* r = check_row(id)) {
+        info.description = param_name(r->preset_id ? r->preset_id : r->global_id);
+        return;
+    }
+    if (const tsCtrlCombo* r = combo_row(id))
+        info.description = param_name(r->param);
+}
+
+int tcGUIBenchObject::step_for(const tcGuiObject* o, double value) const {
+    const tsCtrlKnob* r = knob_row(o->control_id());
+    if (!r || r->knob_id != o->control_id() || r->param > 0xFFFF)
+        return -1;
+    const uint16_t p = uint16_t(r->param);
+    if (!(is_preset(p) || is_global(p)))
+        return -1;
+    uint32_t step = 0;
+    QString error;
+    const int rc = tcValueEntry::parse(
+        QString::number(value, 'g', 10), param_min(p), param_max(p),
+        [&](uint32_t s) { return param_value_text(p, s); }, &step, &error);
+    return rc == tcValueEntry::ENTRY_OK ? to_int(step) : -1;
 }

@@ -40,6 +40,7 @@
 
 class tcGuiObject;
 class QColor;
+struct tsAccessInfo;
 struct tsSkinRegion;
 
 class tcGUIBenchObject : public QObject, public tcAPBenchGroup {
@@ -82,6 +83,16 @@ public:
     bool owns(const tcGuiObject* o) const;
     // The seven tables set by setup() (the skin checks read them).
     const tsCtrlTables& ctrl_tables() const { return m_tables; }
+    // The live group that owns o, or null.
+    static tcGUIBenchObject* owner_of(const tcGuiObject* o);
+
+    // --- accessibility --------------------------------------------------------------------
+    // What the bindings know of o beyond the skin: the parameter's name, the value as the
+    // control's display shows it and, for a knob whose texts read as numbers, its value and
+    // range in those units.
+    virtual void describe(const tcGuiObject* o, tsAccessInfo& info) const;
+    // The step of o's parameter nearest to value in display units, −1 when it has none.
+    int step_for(const tcGuiObject* o, double value) const;
 
     // --- set-up ---------------------------------------------------------------------------
     // Sets the table pointers and calls bind_controls(). Called once, after construction (so

@@ -7,6 +7,7 @@
 #include <cstring>
 
 bool tcGuiObject::s_encoder_mode = false;
+tcGuiObject::tfWatch tcGuiObject::s_watch = nullptr;
 
 const char* skin_attr(tsXmlAttrs attrs, const char* name) {
     for (const char* const* a = attrs; a && a[0]; a += 2) {
@@ -23,7 +24,10 @@ tcGuiObject::tcGuiObject(tcBench* bench, teGuiType type, const QString& name)
         m_p.font = bench->find_font(QStringLiteral("GQGUI_HFONT"));
 }
 
-tcGuiObject::~tcGuiObject() = default;
+tcGuiObject::~tcGuiObject() {
+    if (s_watch)
+        s_watch(this, WATCH_GONE);
+}
 
 void tcGuiObject::set_name(const QString& name) {
     m_name = name;
@@ -331,6 +335,8 @@ void tcGuiObject::set_range(int min, int max) {
 void tcGuiObject::repaint() {
     if (m_bench)
         m_bench->invalidate(paint_rect());
+    if (s_watch)
+        s_watch(this, WATCH_REPAINT);
 }
 
 void tcGuiObject::emit_value(int v) {

@@ -258,6 +258,13 @@ public:
     static void set_encoder_mode(bool on) { s_encoder_mode = on; }
     static bool encoder_mode() { return s_encoder_mode; }
 
+    // Told of every repaint request (what changed is the watcher's to find out) and of the
+    // object's end; the accessibility layer follows values and focus through it. Null while
+    // nobody watches, so that it costs one test per repaint. Process-wide; GUI thread.
+    enum teWatch { WATCH_REPAINT = 0, WATCH_GONE = 1 };
+    using tfWatch = void (*)(tcGuiObject* o, int what);
+    static void set_watch(tfWatch fn) { s_watch = fn; }
+
 protected:
     // Skin properties: everything "inherit" copies.
     struct tsProps {
@@ -338,6 +345,7 @@ private:
     tfGuiTextHook m_on_text = nullptr;
 
     static bool s_encoder_mode;
+    static tfWatch s_watch;
 };
 
 // The usual clone(): a new object of class T with this one's name and properties.

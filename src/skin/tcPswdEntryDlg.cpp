@@ -71,6 +71,9 @@ tcPswdEntryDlg::tcPswdEntryDlg(QWidget* parent, int kind, bool change_mode, quin
         m_fields[f] = edit;
         connect(edit, &QLineEdit::returnPressed, this, [this] { try_ok(); });
         QPushButton* key = make_button(QStringLiteral("Keypad"));
+        // One per field: spoken with the field it fills.
+        key->setAccessibleName(
+            QStringLiteral("Keypad for %1").arg(label->text().remove(QLatin1Char(':'))));
         key->setGeometry(MARGIN + LABEL_W + GAP + FIELD_W + GAP, y, KEY_W, ROW_H);
         connect(key, &QPushButton::clicked, this, [this, f] { open_keypad(f); });
         m_keys[f] = key;

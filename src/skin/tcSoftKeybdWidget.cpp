@@ -247,6 +247,31 @@ void tcSoftKeybdBtn::slot_on_click() {
 void tcSoftKeybdBtn::slot_page(int page) {
     m_page = page;
     setText(caption(page));
+    // Keys drawn as symbols or blank get a spoken name.
+    QString spoken;
+    switch (character(page).unicode()) {
+    case tcK::KEY_SHIFT:
+        spoken = QStringLiteral("Shift");
+        break;
+    case tcK::KEY_BACKSPACE:
+        spoken = QStringLiteral("Backspace");
+        break;
+    case tcK::KEY_CLEAR:
+        spoken = QStringLiteral("Clear");
+        break;
+    case tcK::KEY_PAGE_BACK:
+        spoken = QStringLiteral("Previous page");
+        break;
+    case tcK::KEY_PAGE_FWD:
+        spoken = QStringLiteral("Next page");
+        break;
+    case ' ':
+        spoken = QStringLiteral("Space");
+        break;
+    default:
+        break;
+    }
+    setAccessibleName(spoken);
 }
 
 // --- tcSoftKeybdWidget ------------------------------------------------------------------------

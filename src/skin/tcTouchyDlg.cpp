@@ -36,6 +36,8 @@ tcTouchyDlg::tcTouchyDlg(QWidget* parent, const QString& title, teTouchyKind kin
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_title(title), m_kind(kind),
       m_colours(tcTouchy::colours(kind)) {
     setAttribute(Qt::WA_TranslucentBackground);
+    // The title and text are painted: screen readers get them from here.
+    setAccessibleName(title);
     const QString hint = QString::fromLatin1(HINT);
     setFixedSize(qMax(text_width(title_font(), title), text_width(hint_font(), hint)) + 40,
                  font_height(title_font()) + font_height(hint_font()) + 40);
@@ -120,6 +122,7 @@ tcTouchyMsgBox::tcTouchyMsgBox(QWidget* parent, const QString& title, const QStr
                                int timeout_s, bool hint, teTouchyKind kind)
     : tcTouchyDlg(parent, title, kind), m_lines(split_lines(text)), m_timeout_s(timeout_s),
       m_hint(hint) {
+    setAccessibleDescription(text);
     const int th = font_height(title_font());
     setFixedSize(qMax(width(), widest(text_font(), m_lines) + 40),
                  height() + th * int(m_lines.size()));
@@ -130,6 +133,7 @@ tcTouchyMsgBox::tcTouchyMsgBox(QWidget* parent, const QString& title, const QStr
 
 void tcTouchyMsgBox::set_text(const QString& text) {
     m_lines = split_lines(text);
+    setAccessibleDescription(text);
     const int th = font_height(title_font());
     const int base_w = qMax(text_width(title_font(), title()),
                             text_width(hint_font(), QString::fromLatin1(HINT))) +
@@ -197,6 +201,7 @@ void tcTouchyMsgBox::keyPressEvent(QKeyEvent* event) {
 tcTouchyQuestion::tcTouchyQuestion(QWidget* parent, const QString& title, const QString& text,
                                    const QString& buttons)
     : tcTouchyDlg(parent, title, TOUCHY_QUESTION), m_lines(split_lines(text)) {
+    setAccessibleDescription(text);
     m_captions = buttons.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (m_captions.isEmpty())
         m_captions << QStringLiteral("Okay");

@@ -24,6 +24,7 @@ tcTouchyNameEntry::tcTouchyNameEntry(QWidget* parent, const QString& title, int 
                                .arg(colours().text.name()));
     m_label->setGeometry(20, y, 60, FIELD_H);
     m_field = new QLineEdit(this);
+    m_label->setBuddy(m_field);
     m_field->setFont(text_font());
     if (max_len > 0)
         m_field->setMaxLength(max_len);

@@ -27,6 +27,7 @@ tcTouchyStrEntry::tcTouchyStrEntry(QWidget* parent, const QString& title, int fo
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     // Enter on a physical keyboard in the edit line means "Ok".
     connect(m_keyboard->edit_line(), &QLineEdit::returnPressed, this, &QDialog::accept);
+    m_keyboard->edit_line()->setAccessibleName(title);
     m_keyboard->edit_line()->setFocus();
 }
 
