@@ -15,6 +15,9 @@
 #       size copied in from a ready picture (n8qtminimal --frame-ms).
 #     Start-up runs reuse one user data folder, as a station PC does; the first of six runs
 #     only warms the caches.
+#   - A rendering run (--screenshots: every screen, page, dialog and analysis view, waiting
+#     for each view's data) against the simulator at 100 meter messages per second, in wall
+#     and CPU seconds, the median of three (SKIP_SHOTS=1 leaves it out).
 # It uses the default ports (55907, meters to 60001): run it with no other simulator or app up.
 #   bench/online.sh [BUILD_DIR] [SECONDS]      (SKIP_CPU=1 leaves out the CPU figures)
 set -euo pipefail
@@ -81,7 +84,7 @@ if [ -z "${SKIP_CPU:-}" ]; then
     ana_3d=$(app_cpu on 20 7 3)
     echo "CPU of n8remote over ${SECS} s (percent of one core):"
     echo "  off line (baseline)                       $idle"
-    echo "  on line, home screen, 20 meter messages/s  $r20"
+    echo "  on line, home screen, 20 meter messages/s  $r20 (target at most 1.0)"
     echo "  on line, home screen, 100 meter messages/s $r100"
     echo "  on line, AGC screen, 20 meter messages/s   $agc"
     awk -v a="$agc" -v b="$r20" 'BEGIN { if (b > 0) printf "  ratio AGC / home at 20/s                   %.2f\n", a / b }'
@@ -110,8 +113,8 @@ echo "Start to first painted frame (median of 5, ms):"
 echo "  minimal Qt widget program (baseline)  $mm"
 echo "  n8remote off line                     $mo"
 echo "  n8remote on line                      $ma"
-echo "  ratio off line / baseline             $(ratio "$mo" "$mm") (target at most 4)"
-echo "  ratio on line / baseline              $(ratio "$ma" "$mm") (target at most 6)"
+echo "  ratio off line / baseline             $(ratio "$mo" "$mm") (target at most 2.5)"
+echo "  ratio on line / baseline              $(ratio "$ma" "$mm") (target at most 2.5)"
 
 # Peak resident memory: both programs up for 10 s, the app on line on the home screen.
 hwm() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status" 2>/dev/null || echo 0; }
@@ -128,7 +131,7 @@ stop_all
 echo "Peak resident memory over 10 s (MiB):"
 awk -v k="$mini_kb" 'BEGIN { printf "  minimal Qt widget program (baseline)  %.1f\n", k / 1024 }'
 awk -v k="$app_kb" 'BEGIN { printf "  n8remote on line, home screen        %.1f\n", k / 1024 }'
-echo "  ratio n8remote / baseline             $(ratio "$app_kb" "$mini_kb") (target at most 2.5)"
+echo "  ratio n8remote / baseline             $(ratio "$app_kb" "$mini_kb") (target at most 2.0)"
 
 # One full paint of the bench at 1.5 against one full frame of that size copied in.
 bench_ms=$("$BUILD/bench/n8bench" --benchmark_filter='BM_SkinFullPaint/15$' --benchmark_repetitions=5 \
@@ -142,4 +145,29 @@ frame_ms=$(median "${frames[@]}")
 echo "Full paint of the bench at GUI scale 1.5 (median of 5, ms):"
 echo "  1920 x 1200 frame copied in (baseline) $frame_ms"
 echo "  bench full paint                       ${bench_ms:--} (target under 8)"
-echo "  ratio bench / baseline                 $(ratio "${bench_ms:-0}" "$frame_ms")"
+echo "  ratio bench / baseline                 $(ratio "${bench_ms:-0}" "$frame_ms") (target at most 6)"
+
+# A rendering run of everything, as the screenshot test makes it.
+if [ -z "${SKIP_SHOTS:-}" ]; then
+    "$sim" --bind 127.0.0.1 --port 55907 --meter-rate 100 --locator --quiet >/dev/null 2>&1 &
+    pids+=($!)
+    sleep 1
+    walls=() cpus=()
+    for i in 1 2 3; do
+        shots="$work/shots$i"
+        a=$(date +%s%N)
+        {
+            TIMEFORMAT='%U %S'
+            time "$app" -data "$work/shotdata$i" -nic 127.0.0.1 -devname Simulator \
+                -devip 127.0.0.1 --screenshots "$shots" --wait-online >/dev/null 2>&1 || true
+        } 2>"$work/time"
+        b=$(date +%s%N)
+        walls+=("$(((b - a) / 1000000))")
+        cpus+=("$(awk '{ printf "%d", ($1 + $2) * 1000 }' "$work/time")")
+    done
+    stop_all
+    med3() { printf '%s\n' "$@" | sort -n | sed -n 2p; }
+    echo "Rendering run of every screen, dialog and analysis view (median of 3):"
+    awk -v w="$(med3 "${walls[@]}")" -v c="$(med3 "${cpus[@]}")" \
+        'BEGIN { printf "  wall %.1f s (target at most 6), CPU %.1f s\n", w / 1000, c / 1000 }'
+fi

@@ -21,8 +21,12 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QImage>
 #include <QPixmap>
+#include <QRunnable>
+#include <QThreadPool>
 #include <QTimer>
+#include <atomic>
 #include <cmath>
 #include <memory>
 
@@ -39,12 +43,22 @@ uint64_t data_wanted(int view) {
         return 2 * 8;
     }
 }
-constexpr qint64 MAX_WAIT_MS = 6000;
+constexpr int MAX_WAIT_MS = 6000;
 } // namespace
 
 tcAnalysisShots::tcAnalysisShots(tcApWidget* window, bool wait_data)
     : QObject(window), m_window(window), m_wait(wait_data), m_timer(new QTimer(this)) {
-    connect(m_timer, &QTimer::timeout, this, &tcAnalysisShots::tick);
+    m_timer->setSingleShot(true);
+    m_timer->setTimerType(Qt::PreciseTimer);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        m_timed_out = true;
+        tick();
+    });
+    // Each shown meter message may complete the data a picture waits for.
+    connect(window, &tcApWidget::sig_meters_processed, this, [this] {
+        if (m_running && m_started)
+            tick();
+    });
 }
 
 bool tcAnalysisShots::render_dialogs(tcAnalysis* a, const QString& dir) {
@@ -71,12 +85,41 @@ bool tcAnalysisShots::render_dialogs(tcAnalysis* a, const QString& dir) {
     for (auto& [name, dlg] : dialogs) {
         dlg->adjustSize();
         const QString file = QDir(dir).filePath(QString("dialog_analysis_%1.png").arg(name));
-        if (!dlg->grab().save(file, "PNG")) {
+        if (!save_shot(dlg->grab(), file)) {
             qWarning().noquote() << "Cannot write screenshot" << file;
             ok = false;
         }
     }
     return ok;
+}
+
+namespace {
+std::atomic<bool> s_shot_failed{false};
+QThreadPool& shot_pool() {
+    static QThreadPool pool;
+    return pool;
+}
+} // namespace
+
+bool tcAnalysisShots::save_shot(const QPixmap& picture, const QString& file) {
+    if (picture.isNull()) {
+        qWarning().noquote() << "Cannot write screenshot" << file;
+        return false;
+    }
+    const QImage image = picture.toImage();
+    shot_pool().start(QRunnable::create([image, file] {
+        // Quality 85 is deflate level 1 for PNG: lossless as ever, faster to write.
+        if (!image.save(file, "PNG", 85)) {
+            qWarning().noquote() << "Cannot write screenshot" << file;
+            s_shot_failed = true;
+        }
+    }));
+    return true;
+}
+
+bool tcAnalysisShots::finish_shots() {
+    shot_pool().waitForDone();
+    return !s_shot_failed.exchange(false);
 }
 
 std::vector<tcAnalysisShots::tsShot> tcAnalysisShots::every_view(const QString& dir) {
@@ -94,13 +137,27 @@ void tcAnalysisShots::run(std::vector<tsShot> shots, std::function<void(bool ok)
     m_started = false;
     m_ok = true;
     m_done = std::move(done);
-    m_timer->start(50);
+    m_running = true;
+    tick_later();
+}
+
+void tcAnalysisShots::tick_later() {
+    QTimer::singleShot(0, this, &tcAnalysisShots::tick);
 }
 
 void tcAnalysisShots::tick() {
+    if (m_busy || !m_running)
+        return;
+    m_busy = true;
+    step();
+    m_busy = false;
+}
+
+void tcAnalysisShots::step() {
     tcAnalysis* a = m_window->analysis();
     if (!a || m_next >= m_shots.size()) {
         m_timer->stop();
+        m_running = false;
         if (a && m_dialogs_dir.size())
             m_ok = render_dialogs(a, m_dialogs_dir) && m_ok;
         if (!a && !m_shots.empty()) {
@@ -114,21 +171,27 @@ void tcAnalysisShots::tick() {
     const tsShot& shot = m_shots[m_next];
     if (!m_started) {
         m_window->slot_set_analysis(shot.view, 2);
-        m_since.start();
         m_started = true;
+        m_timed_out = false;
+        // Without data to wait for, the picture is taken once the switch has been shown.
+        if (m_wait)
+            m_timer->start(MAX_WAIT_MS);
+        else
+            tick_later();
         return;
     }
-    if (m_wait && a->data_since_switch() < data_wanted(shot.view) &&
-        m_since.elapsed() < MAX_WAIT_MS)
+    if (m_wait && a->data_since_switch() < data_wanted(shot.view) && !m_timed_out)
         return;
+    m_timer->stop();
     QCoreApplication::processEvents();
     const QPixmap pic = shot.whole_window ? m_window->grab() : m_window->grab(shot_rect(a));
-    if (!pic.save(shot.file, "PNG")) {
+    if (!save_shot(pic, shot.file)) {
         qWarning().noquote() << "Cannot write screenshot" << shot.file;
         m_ok = false;
     }
     m_started = false;
     ++m_next;
+    tick_later();
 }
 
 QRect tcAnalysisShots::shot_rect(const tcAnalysis* a) const {

@@ -165,7 +165,14 @@ void tcApWidget::startup(const QStringList& /*args*/) {
     for (int line = 1; line <= 3; ++line)
         set_status(line, m_status_text[line - 1], 0);
 
-    m_meters = std::make_unique<tcMeterRecv>(m_meter_cfg);
+    // Called on the receiving thread: the message is taken on the GUI thread.
+    auto arrived = [](void* user) {
+        auto* w = static_cast<tcApWidget*>(user);
+        QMetaObject::invokeMethod(
+            w, [w] { w->take_meters(); }, Qt::QueuedConnection);
+    };
+    m_meters = m_meters_on_arrival ? std::make_unique<tcMeterRecv>(m_meter_cfg, arrived, this)
+                                   : std::make_unique<tcMeterRecv>(m_meter_cfg);
     m_meters->set_health(m_health.get());
     create_analysis();
     set_state(CONN_INITIAL);
@@ -915,9 +922,13 @@ void tcApWidget::slot_request_meters() {
 // --- timers -------------------------------------------------------------------------------
 
 void tcApWidget::slot_meter_timer() {
+    take_meters();
+    watch_link();
+}
+
+void tcApWidget::take_meters() {
     if (m_state == CONN_ONLINE && m_meters && m_meters->take(m_meter_buf.data()) == 0)
         process_meters(m_meter_buf.data(), int(m_meter_buf.size()));
-    watch_link();
 }
 
 void tcApWidget::process_meters(const uint8_t* msg, int length) {
@@ -937,6 +948,7 @@ void tcApWidget::process_meters(const uint8_t* msg, int length) {
     if (m_analysis)
         m_analysis->rx_meter_message(msg, length);
     ++m_meter_count;
+    emit sig_meters_processed();
 }
 
 void tcApWidget::slot_animate_timer() {

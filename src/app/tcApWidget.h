@@ -79,6 +79,9 @@ public:
     // The port the next interface connects to: the override, else the selected device's.
     uint16_t coproc_port() const;
     void set_meter_config(const tcMeterRecv::tsConfig& config) { m_meter_cfg = config; }
+    // Each meter message is taken as soon as it arrives instead of on the meter tick (the
+    // rendering runs, which wait for a view's data); set before startup().
+    void set_meters_on_arrival(bool on) { m_meters_on_arrival = on; }
     // The clock (ms) the link watch and the edit history read; tests step their own.
     void set_clock(std::function<uint32_t()> clock);
     // The GUI-to-GUI peers the Link Status dialog lists (not owned; null: none).
@@ -212,6 +215,8 @@ signals:
     void sig_state_changed(int state);
     // The first frame painted while on line (start-up measurements).
     void sig_online_painted();
+    // A meter message has been shown (the meters and the analysis have it).
+    void sig_meters_processed();
 
 public slots:
     void slot_exitMenu();
@@ -351,6 +356,8 @@ private:
     bool m_skin_from_file = true;
     std::array<uint8_t, 1168> m_meter_buf{};
     uint64_t m_meter_count = 0;
+    bool m_meters_on_arrival = false;
+    void take_meters();
 
     std::function<uint32_t()> m_clock;
     std::unique_ptr<tcLinkHealth> m_health;

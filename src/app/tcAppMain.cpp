@@ -78,7 +78,7 @@ bool render(tcApWidget* window, const QString& file, int screen, int page) {
     if (screen >= 0 && window->ap_bench())
         window->ap_bench()->show_screen_page(screen, page);
     QCoreApplication::processEvents();
-    const bool ok = window->grab().save(file, "PNG");
+    const bool ok = tcAnalysisShots::save_shot(window->grab(), file);
     if (!ok)
         qWarning().noquote() << "Cannot write screenshot" << file;
     return ok;
@@ -96,7 +96,7 @@ bool render_preset_dialogs(tcApWidget* window, const QString& dir) {
         }
         QCoreApplication::processEvents();
         const QString file = QDir(dir).filePath(name);
-        if (!w->grab().save(file, "PNG")) {
+        if (!tcAnalysisShots::save_shot(w->grab(), file)) {
             qWarning().noquote() << "Cannot write screenshot" << file;
             ok = false;
         }
@@ -132,7 +132,7 @@ bool render_rds_pidgen(tcApWidget* window, const QString& dir) {
     const QString file = QDir(dir).filePath(QStringLiteral("dialog_rds_pidgen.png"));
     QTimer::singleShot(0, window, [ok, file] {
         if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            *ok = d->grab().save(file, "PNG");
+            *ok = tcAnalysisShots::save_shot(d->grab(), file);
             d->reject();
         }
     });
@@ -175,8 +175,10 @@ void schedule_screenshot(tcApWidget* window, const tsShotPlan& plan) {
         if (!plan.all && plan.analysis >= 0) {
             if (plan.screen >= 0 && window->ap_bench())
                 window->ap_bench()->show_screen_page(plan.screen, plan.page);
-            analysis_shots->run({{plan.analysis, plan.path, true}},
-                                [](bool done_ok) { qApp->exit(done_ok ? 0 : 1); });
+            analysis_shots->run({{plan.analysis, plan.path, true}}, [](bool done_ok) {
+                const bool written = tcAnalysisShots::finish_shots();
+                qApp->exit(done_ok && written ? 0 : 1);
+            });
             return;
         }
         if (!plan.all) {
@@ -205,15 +207,22 @@ void schedule_screenshot(tcApWidget* window, const tsShotPlan& plan) {
             window->slot_link_status();
             if (tcLinkStatusDlg* dlg = window->link_status_dialog()) {
                 QCoreApplication::processEvents();
-                ok = dlg->grab().save(QDir(plan.path).filePath("link_status.png"), "PNG") && ok;
+                ok = tcAnalysisShots::save_shot(dlg->grab(),
+                                                QDir(plan.path).filePath("link_status.png")) &&
+                     ok;
                 dlg->close();
             }
             // Every analysis view, each with its own data when on line.
             analysis_shots->run(
                 tcAnalysisShots::every_view(plan.path),
-                [ok](bool done_ok) { qApp->exit(ok && done_ok ? 0 : 1); }, plan.path);
+                [ok](bool done_ok) {
+                    const bool written = tcAnalysisShots::finish_shots();
+                    qApp->exit(ok && done_ok && written ? 0 : 1);
+                },
+                plan.path);
             return;
         }
+        ok = tcAnalysisShots::finish_shots() && ok;
         qApp->exit(ok ? 0 : 1);
     });
     poll->start(100);
@@ -324,6 +333,10 @@ int n8remote_main(int argc, char** argv) {
 
     // 6. Main window.
     auto window = std::make_unique<AP3Widget>();
+    // A rendering run waits for each analysis view's data: every message counts, not only
+    // those the meter tick happens to take.
+    if (!screenshot.isEmpty() && shot.wait_online)
+        window->set_meters_on_arrival(true);
     // The processor port, for tools and tests that run a simulator on another one.
     const int port = tcAppGlobalBase::option_value(args, "--coproc-port").toInt(&ok);
     if (ok && port > 0 && port < 65536)

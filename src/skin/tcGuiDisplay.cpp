@@ -160,7 +160,7 @@ void tcGuiDisplay::paint(QPainter& p) {
         const QString s = m_d.marquee ? m_shown : elided_text(tr.width());
         p.save();
         p.setClipRect(rect(), Qt::IntersectClip);
-        p.drawText(tr, m_p.align, s);
+        m_text_cache.draw(p, tr, m_p.align, s);
         p.restore();
     }
     draw_focus(p);

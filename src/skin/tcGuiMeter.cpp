@@ -401,8 +401,8 @@ void tcGuiMeter::paint(QPainter& p) {
                 continue;
             const int cx = m_p.x + m_p.tx + m_label_pos[k].x();
             const int cy = m_p.y + m_p.ty + m_label_pos[k].y();
-            p.drawText(QRect(cx - 50, cy - 20, 100, 40), Qt::AlignCenter | Qt::TextDontClip,
-                       m_labels[k]);
+            m_label_text[k].draw(p, QRect(cx - 50, cy - 20, 100, 40),
+                                 Qt::AlignCenter | Qt::TextDontClip, m_labels[k]);
         }
     }
     draw_focus(p);

@@ -6,6 +6,7 @@
 // Thread contract: GUI thread only. set_max_chans before the skin is loaded.
 
 #include "tcGuiObject.h"
+#include "tcTextCache.h"
 
 #include <QPixmap>
 #include <cstdint>
@@ -101,6 +102,7 @@ private:
     int m_table[256] = {};
     QPoint m_label_pos[LABELS];
     QString m_labels[LABELS];
+    tcTextCache m_label_text[LABELS]; // laid out once, not on every paint
     bool m_link = false;
     std::vector<QRect> m_dirty_scratch; // reused by set_levels: no allocation per update
 };

@@ -392,7 +392,7 @@ void tcGuiMeterDynRange::paint(QPainter& p) {
         const tsText& t = m_d.txt[side];
         p.setFont(t.font ? t.font->font : qfont());
         p.setPen(t.colour);
-        p.drawText(t.r.translated(m_p.x, m_p.y), t.align, m_readout[side]);
+        m_readout_text[side].draw(p, t.r.translated(m_p.x, m_p.y), t.align, m_readout[side]);
     }
     if (m_d.ticks) {
         p.setFont(m_d.cal.font ? m_d.cal.font->font : qfont());
@@ -408,7 +408,7 @@ void tcGuiMeterDynRange::paint(QPainter& p) {
             const int y0 = (a & Qt::AlignBottom)    ? at.y() - bh
                            : (a & Qt::AlignVCenter) ? at.y() - bh / 2
                                                     : at.y();
-            p.drawText(QRect(x0, y0, bw, bh), a | Qt::TextDontClip, m_labels[k]);
+            m_label_text[k].draw(p, QRect(x0, y0, bw, bh), a | Qt::TextDontClip, m_labels[k]);
         }
     }
     draw_focus(p);

@@ -98,6 +98,7 @@ private:
     int m_label_y[LABELS] = {};
     QString m_labels[LABELS];
     QString m_readout[2];
+    tcTextCache m_label_text[LABELS], m_readout_text[2]; // laid out once, not on every paint
     uint8_t m_marker = 0;
     bool m_link = false;
     int m_calls = 0;

@@ -296,7 +296,7 @@ void tcGuiObject::draw_text(QPainter& p, int align, int dx, int dy) {
     // Text goes through QString at the Qt boundary; only non-empty texts pay for it.
     const QString& s = m_qtext;
     if (angle == 0) {
-        p.drawText(r, align, s);
+        m_text_cache.draw(p, r, align, s);
         return;
     }
     p.save();

@@ -8,6 +8,7 @@
 
 #include "tcGString.h"
 #include "tcSkinResources.h"
+#include "tcTextCache.h"
 
 #include <QColor>
 #include <QObject>
@@ -305,7 +306,8 @@ protected:
 
     tsProps m_p;
     tcGString m_text;
-    QString m_qtext; // the same text for drawing, kept so that painting converts nothing
+    QString m_qtext;          // the same text for drawing, kept so that painting converts nothing
+    tcTextCache m_text_cache; // draw_text's layout, kept between paints
     void store_text(const char* text) {
         m_text = text;
         m_qtext = m_text.to_qstring();

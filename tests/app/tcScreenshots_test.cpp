@@ -55,8 +55,8 @@ TEST_P(Screenshots, EveryScreenAndPageRendersOnLine) {
     o.port = 0;
     o.quiet = true;
     o.meters_over_tcp = true;
-    o.meter_rate = 20;
-    o.locator = true; // the locator window lists its devices
+    o.meter_rate = 100; // the analysis views' data comes at the most a processor sends
+    o.locator = true;   // the locator window lists its devices
     tcSimServer sim(o);
     ASSERT_EQ(sim.start(), 0) << sim.error();
 
