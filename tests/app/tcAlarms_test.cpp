@@ -228,6 +228,10 @@ TEST_F(AlarmWatchTest, BannerLogLinesAndNotificationsFollowTheSilence) {
     m_watch->tick(A::LINK_DOWN, false);
     EXPECT_EQ(m_watch->banner_text(), "");
     EXPECT_EQ(m_lines.last(), "Silence on FM output no longer watched after 0:11: link down");
+    // Off line by choice says that.
+    play(11, -70);
+    m_watch->tick(A::LINK_OFF, false);
+    EXPECT_EQ(m_lines.last(), "Silence on FM output no longer watched after 0:11: off line");
 }
 
 TEST_F(AlarmWatchTest, NotificationsOnlyWhenWantedAndForTheAudioAndTheBox) {
