@@ -94,10 +94,10 @@ protected:
 } // namespace
 
 TEST_F(AlarmsAppTest, SilenceOnTheFmOutputRaisesTheBannerAndLogsItsStartAndEnd) {
-    // Three seconds into the meter stream the FM output falls silent for three seconds.
+    // A second into the meter stream the FM output falls silent for three seconds.
     ASSERT_NO_FATAL_FAILURE(start_with([](tsSimOptions& o) {
         o.meter_rate = 20;
-        o.silence_after_s = 3;
+        o.silence_after_s = 1;
         o.silence_for_s = 3;
         o.silence_outputs = tcSimProgramme::SILENT_FM;
     }));

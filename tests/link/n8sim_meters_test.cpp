@@ -286,11 +286,15 @@ TEST(N8SimProgramme, GoesSilentOnTheChosenOutputsForTheChosenTime) {
         SCOPED_TRACE(row.outputs);
         P prog(7);
         prog.set_shape(gentle_shape());
+        // The programme has settled before the first message; the silence counts from here.
+        for (int i = 0; i < 20; i++)
+            prog.advance(0.05);
         prog.set_silence(3, 12, row.outputs);
         int64_t now = 0;
         A alarms(A::tsConfig(), [&] { return now; });
         int worst[A::OUTPUTS] = {};
         double run[A::OUTPUTS] = {};
+        int64_t critical_at[A::OUTPUTS] = {-1, -1, -1};
         uint8_t m[tcMeterRecv::MSG_SIZE];
         for (int i = 0; i < 30 * 20; i++) {
             prog.advance(0.05);
@@ -299,6 +303,8 @@ TEST(N8SimProgramme, GoesSilentOnTheChosenOutputsForTheChosenTime) {
             ASSERT_TRUE(alarms.feed_meters(m, tcMeterRecv::SHORT_MSG_SIZE));
             for (int o = 0; o < A::OUTPUTS; o++) {
                 worst[o] = std::max(worst[o], alarms.rule(A::silence_rule(o)).state);
+                if (worst[o] == A::STATE_CRITICAL && critical_at[o] < 0)
+                    critical_at[o] = alarms.rule(A::silence_rule(o)).entered_ms;
                 run[o] = std::max(run[o], alarms.silence(o).run_s);
             }
         }
@@ -306,8 +312,10 @@ TEST(N8SimProgramme, GoesSilentOnTheChosenOutputsForTheChosenTime) {
         for (int o = 0; o < A::OUTPUTS; o++) {
             EXPECT_EQ(worst[o], want[o] ? A::STATE_CRITICAL : A::STATE_OK) << A::output_id(o);
             // The silence lasts as long as asked; after it the programme is back.
+            // It begins 3 s from the call, the alarm 10 s later.
             if (want[o]) {
                 EXPECT_NEAR(run[o], 12, 0.1) << A::output_id(o);
+                EXPECT_NEAR(double(critical_at[o]), 13050, 60) << A::output_id(o);
             }
             EXPECT_EQ(alarms.rule(A::silence_rule(o)).state, A::STATE_OK) << A::output_id(o);
         }
@@ -418,4 +426,27 @@ TEST_F(N8SimMeters, TemperatureAlarmAndSilenceReachTheTestToneMeters) {
     }
     EXPECT_FLOAT_EQ(r.output[2].level_db, -12);
     EXPECT_FLOAT_EQ(r.input[0].level_db, -12);
+}
+
+TEST_F(N8SimMeters, ProgrammeFallsSilentOnTheChosenOutputs) {
+    m_options.meter_rate = 100;
+    m_options.meters_over_tcp = true;
+    m_options.silence_after_s = 0.1;
+    m_options.silence_outputs = P::SILENT_FM;
+    start();
+    auto a = session();
+    a->send_built(build_meters_request, uint16_t(1));
+    // Ack each message as the application does until the programme has run past the start.
+    tsMeterReading r;
+    for (int n = 1; n <= 20; ++n) {
+        ASSERT_TRUE(a->wait_count(MSG_METERS, size_t(n)));
+        int len = 0;
+        const uint8_t* msg = meters_payload(*a->last(MSG_METERS), &len);
+        ASSERT_TRUE(tcMeterDecoder::decode(msg, len, &r));
+        a->send_built(build_meters_ack);
+    }
+    EXPECT_EQ(r.output[0].level_byte, 0);
+    EXPECT_EQ(r.output[1].level_byte, 0);
+    EXPECT_GT(r.output[2].level_db, -40);
+    EXPECT_GT(r.input[0].level_db, -40);
 }

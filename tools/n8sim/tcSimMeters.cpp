@@ -504,7 +504,8 @@ void tcSimProgramme::write_scope(uint8_t* dst, int view) {
 }
 
 void tcSimProgramme::set_silence(double after_s, double for_s, unsigned outputs) {
-    m_silence_after = after_s;
+    // From now: the programme has already run a little to settle before the first message.
+    m_silence_after = after_s < 0 ? -1 : m_t + after_s;
     m_silence_for = for_s;
     m_silence_outputs = outputs;
 }

@@ -75,9 +75,9 @@ public:
 
     explicit tcSimProgramme(uint32_t seed);
 
-    // Dead air: the outputs (teSilent bits) fall silent from after_s seconds of programme time
-    // on, for for_s seconds (< 0: for good); after_s < 0 switches it off. Their level bars
-    // drop at once, as a cut feed does; the peak holds fall back as usual.
+    // Dead air: the outputs (teSilent bits) fall silent after_s seconds of programme time from
+    // this call on, for for_s seconds (< 0: for good); after_s < 0 switches it off. Their
+    // level bars drop at once, as a cut feed does; the peak holds fall back as usual.
     void set_silence(double after_s, double for_s, unsigned outputs);
     // The teSilent bits silent at this programme time (0 outside the silence).
     unsigned silent_outputs() const;
