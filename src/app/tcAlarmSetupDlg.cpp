@@ -11,7 +11,7 @@
 
 namespace {
 
-struct tsFieldSpec {
+struct tsFieldRow {
     const char* caption;
     const char* suffix;
     double lo, hi, step;
@@ -20,7 +20,7 @@ struct tsFieldSpec {
 };
 
 // In teField order.
-const tsFieldSpec kFields[tcAlarmSetupDlg::FIELDS] = {
+const tsFieldRow kFields[tcAlarmSetupDlg::FIELDS] = {
     {"Silence below:", " dBFS", -63.75, 0, 0.25, 2, &tcStationAlarms::tsConfig::silence_level_db},
     {"Silence warning after:", " s", 0, 3600, 1, 1, &tcStationAlarms::tsConfig::silence_warning_s},
     {"Silence alarm after:", " s", 1, 3600, 1, 1, &tcStationAlarms::tsConfig::silence_critical_s},
@@ -45,7 +45,7 @@ tcAlarmSetupDlg::tcAlarmSetupDlg(const tcStationAlarms::tsConfig& config, bool n
     grid->setHorizontalSpacing(12);
     layout->addLayout(grid);
     for (int i = 0; i < FIELDS; ++i) {
-        const tsFieldSpec& f = kFields[i];
+        const tsFieldRow& f = kFields[i];
         auto* caption = new QLabel(f.caption, this);
         auto* box = new QDoubleSpinBox(this);
         box->setRange(f.lo, f.hi);
