@@ -72,6 +72,10 @@ public:
     static constexpr uint16_t GLOBAL_TEST_TONE = 0x0204;
     static constexpr const char* TEST_TONE_BANNER = "TEST TONE ON AIR";
     bool test_tone_banner() const { return m_tone; }
+    // An alarm the main window raises ("SILENCE ON FM OUTPUT 0:12"), drawn in the same place
+    // and before the test tone's; empty for none.
+    void set_alarm_banner(const QString& text);
+    QString alarm_banner() const { return m_alarm; }
     QRect banner_rect() const;
     static constexpr const char* TONE_TITLE = "Test Tone";
     static constexpr const char* TONE_OFF_TEXT =
@@ -96,6 +100,8 @@ protected:
 
 private:
     void update_banner();
+    void invalidate_banner();
     bool m_tone = false;
     bool m_banner_press = false;
+    QString m_alarm;
 };

@@ -127,7 +127,7 @@ TEST_P(Screenshots, EveryScreenAndPageRendersOnLine) {
           "dialog_locator.png", "dialog_network_setup.png", "dialog_network_interfaces.png",
           "dialog_choose_skin.png", "dialog_lbn_loader.png", "dialog_login_password.png",
           "dialog_password_change.png", "dialog_password_keypad.png", "dialog_knobs_mouse.png",
-          "dialog_test_tone_off.png"}) {
+          "dialog_test_tone_off.png", "dialog_alarm_thresholds.png"}) {
         const QImage img(QDir(shots).filePath(name));
         ASSERT_FALSE(img.isNull()) << name;
         EXPECT_GE(img.width(), 300) << name;
