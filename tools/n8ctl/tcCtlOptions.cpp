@@ -7,8 +7,8 @@
 #include <algorithm>
 
 namespace {
-const QStringList COMMANDS = {"params", "get",     "set",  "slots", "take", "save",
-                              "backup", "restore", "diff", "csv",   "watch"};
+const QStringList COMMANDS = {"params",  "get",  "set", "slots", "take",  "save",    "backup",
+                              "restore", "diff", "csv", "watch", "check", "exporter"};
 
 // Operand counts: (least, most); -1 is any number.
 void operand_range(const QString& cmd, int* least, int* most) {
@@ -37,6 +37,11 @@ bool read_hosts_file(const QString& path, QStringList* hosts, QString* error) {
             *hosts << line;
     }
     return true;
+}
+
+QString a_monitor_option_text() {
+    return "--sample, --warning, --critical, --silence-level, --silence-time, --temperature "
+           "and --listen go with check and exporter only";
 }
 
 bool read_password_file(const QString& path, QString* password, QString* error) {
@@ -80,7 +85,7 @@ bool ctl_parse_slots(const QString& text, QVector<int>* slot_list) {
 
 bool ctl_multi_host(const QString& command) {
     return command == "params" || command == "get" || command == "slots" || command == "backup" ||
-           command == "diff";
+           command == "diff" || command == "check" || command == "exporter";
 }
 
 int ctl_parse(const QStringList& argv, tsCtlOptions* o, QString* error) {
@@ -88,6 +93,8 @@ int ctl_parse(const QStringList& argv, tsCtlOptions* o, QString* error) {
     bool from_option = false;
     bool has_interval = false;
     bool has_meter_port = false;
+    bool has_monitor_option = false;
+    bool has_listen = false;
     for (int i = 0; i < argv.size(); ++i) {
         const QString& a = argv[i];
         auto value = [&](QString* out) {
@@ -179,6 +186,12 @@ int ctl_parse(const QStringList& argv, tsCtlOptions* o, QString* error) {
                 return -1;
             }
             o->has_slots = true;
+        } else if (const int m = ctl_parse_monitor_option(a, value, &o->monitor, error)) {
+            if (m < 0)
+                return -1;
+            has_monitor_option = true;
+            if (a == "--listen")
+                has_listen = true;
         } else if (a.startsWith("--")) {
             *error = "unknown option " + a;
             return -1;
@@ -210,8 +223,21 @@ int ctl_parse(const QStringList& argv, tsCtlOptions* o, QString* error) {
         *error = "--meters and --interval go with watch only";
         return -1;
     }
-    if ((has_interval || has_meter_port) && !o->meters) {
+    const bool monitor = o->command == "check" || o->command == "exporter";
+    if ((has_interval || (has_meter_port && !monitor)) && !o->meters) {
         *error = "--interval and --meter-port go with watch --meters";
+        return -1;
+    }
+    if (has_monitor_option && !monitor) {
+        *error = a_monitor_option_text();
+        return -1;
+    }
+    if (has_listen && o->command != "exporter") {
+        *error = "--listen goes with exporter only";
+        return -1;
+    }
+    if (o->monitor.any_check_option && o->command != "check") {
+        *error = "--sample, --warning and --critical go with check only";
         return -1;
     }
     if (o->hosts.isEmpty())
