@@ -5,8 +5,10 @@
 
 #include "n8test.h"
 #include "tcGlobals.h"
+#include "tcMeterDecoder.h"
 #include "tcMeterRecv.h"
 #include "tcSimMeters.h"
+#include "tcStationAlarms.h"
 
 #include <cmath>
 #include <cstring>
@@ -267,6 +269,51 @@ TEST(N8SimProgramme, ShapeComesFromTheRunningValues) {
     EXPECT_GT(m[OFS_LOUD_400MS], 0);
 }
 
+// Dead air as the alarm rules see it: the chosen outputs fall silent for the chosen time and
+// come back; the others keep their programme.
+TEST(N8SimProgramme, GoesSilentOnTheChosenOutputsForTheChosenTime) {
+    using A = tcStationAlarms;
+    struct tsRow {
+        unsigned outputs;
+        bool fm, hd, input; // which silence rules go critical
+    };
+    const tsRow rows[] = {
+        {P::SILENT_FM, true, false, false},
+        {P::SILENT_FM | P::SILENT_HD | P::SILENT_ANALOG, true, true, false},
+        {P::SILENT_INPUT, true, true, true},
+    };
+    for (const tsRow& row : rows) {
+        SCOPED_TRACE(row.outputs);
+        P prog(7);
+        prog.set_shape(gentle_shape());
+        prog.set_silence(3, 12, row.outputs);
+        int64_t now = 0;
+        A alarms(A::tsConfig(), [&] { return now; });
+        int worst[A::OUTPUTS] = {};
+        double run[A::OUTPUTS] = {};
+        uint8_t m[tcMeterRecv::MSG_SIZE];
+        for (int i = 0; i < 30 * 20; i++) {
+            prog.advance(0.05);
+            now += 50;
+            prog.build(m, 1, P::VIEW_LOUDNESS, {});
+            ASSERT_TRUE(alarms.feed_meters(m, tcMeterRecv::SHORT_MSG_SIZE));
+            for (int o = 0; o < A::OUTPUTS; o++) {
+                worst[o] = std::max(worst[o], alarms.rule(A::silence_rule(o)).state);
+                run[o] = std::max(run[o], alarms.silence(o).run_s);
+            }
+        }
+        const bool want[A::OUTPUTS] = {row.fm, row.hd, row.input};
+        for (int o = 0; o < A::OUTPUTS; o++) {
+            EXPECT_EQ(worst[o], want[o] ? A::STATE_CRITICAL : A::STATE_OK) << A::output_id(o);
+            // The silence lasts as long as asked; after it the programme is back.
+            if (want[o]) {
+                EXPECT_NEAR(run[o], 12, 0.1) << A::output_id(o);
+            }
+            EXPECT_EQ(alarms.rule(A::silence_rule(o)).state, A::STATE_OK) << A::output_id(o);
+        }
+    }
+}
+
 // ---------------------------------------------------------------- the stream
 
 class N8SimMeters : public tcSimFixture {};
@@ -342,4 +389,33 @@ TEST_F(N8SimMeters, TcpStreamWaitsForEachAckAndFollowsTheAnalysisGlobal) {
     msg = meters_payload(*a->last(MSG_METERS), &len);
     EXPECT_EQ(msg[tcMeterRecv::OFS_ANALYSIS_LEN] | (msg[tcMeterRecv::OFS_ANALYSIS_LEN + 1] << 8),
               1024);
+}
+
+TEST_F(N8SimMeters, TemperatureAlarmAndSilenceReachTheTestToneMeters) {
+    m_options.meter_rate = 100;
+    m_options.meters_over_tcp = true;
+    m_options.meter_test = true;
+    m_options.meter_test_db = -12;
+    m_options.silence_after_s = 0;
+    m_options.silence_outputs = P::SILENT_FM;
+    m_options.temperature_set = true;
+    m_options.temperature_c = 85.5f;
+    m_options.temperature_alarm = true;
+    start();
+    auto a = session();
+    a->send_built(build_meters_request, uint16_t(1));
+    ASSERT_TRUE(a->wait_count(MSG_METERS, 1));
+    int len = 0;
+    const uint8_t* msg = meters_payload(*a->last(MSG_METERS), &len);
+    tsMeterReading r;
+    ASSERT_TRUE(tcMeterDecoder::decode(msg, len, &r));
+    EXPECT_FLOAT_EQ(r.temperature_c, 85.5f);
+    EXPECT_TRUE(r.temperature_alarm);
+    // FM silent, level and peak; HD and the input keep the tone.
+    for (int bar : {0, 1}) {
+        EXPECT_EQ(r.output[bar].level_byte, 0) << bar;
+        EXPECT_EQ(r.output[bar].peak_byte, 0) << bar;
+    }
+    EXPECT_FLOAT_EQ(r.output[2].level_db, -12);
+    EXPECT_FLOAT_EQ(r.input[0].level_db, -12);
 }

@@ -29,7 +29,22 @@ TEST(N8SimOptions, ParsesEveryOptionInBothForms) {
                     o.stall_mid_frame < 0 && !o.firmware_fail && !o.has_access_password &&
                     o.product == "solvanen8" && o.gui_peers && o.nic == "127.0.0.1" &&
                     o.g2g_port == 52002 && !o.netconfig_notice && o.rds_edit_ms == 0 &&
-                    !o.meter_test;
+                    !o.meter_test && o.silence_after_s < 0 && o.silence_outputs == 7 &&
+                    !o.temperature_set && !o.temperature_alarm;
+         }},
+        {{"--silence-after", "2.5", "--silence-for=3", "--silence-on", "fm,input"},
+         [](const tsSimOptions& o) {
+             return o.silence_after_s == 2.5 && o.silence_for_s == 3 && o.silence_outputs == 9;
+         }},
+        {{"--silence-for", "4"},
+         [](const tsSimOptions& o) { return o.silence_after_s == 0 && o.silence_for_s == 4; }},
+        {{"--silence-after=0", "--silence-on=hd"},
+         [](const tsSimOptions& o) {
+             return o.silence_after_s == 0 && o.silence_for_s < 0 && o.silence_outputs == 2;
+         }},
+        {{"--temperature", "85.5", "--temperature-alarm"},
+         [](const tsSimOptions& o) {
+             return o.temperature_set && o.temperature_c == 85.5f && o.temperature_alarm;
          }},
         {{"--nic", "10.0.0.9", "--g2g-port=52010", "--netconfig-notice"},
          [](const tsSimOptions& o) {
@@ -130,6 +145,17 @@ TEST(N8SimOptions, RefusesWhatItCannotUse) {
         {"--g2g-port", "0"},
         {"--firmware-fail-block", "0"},
         {"--no-gui-peers=1"},
+        {"--silence-after", "-1"},
+        {"--silence-after", "soon"},
+        {"--silence-after"},
+        {"--silence-for", "0"},
+        {"--silence-for", "3s"},
+        {"--silence-on", "tv"},
+        {"--silence-on", "fm,"},
+        {"--silence-on="},
+        {"--temperature", "151"},
+        {"--temperature", "nan"},
+        {"--temperature-alarm=1"},
         {"--frobnicate"},
         {"55907"},
     };
@@ -172,6 +198,11 @@ TEST(N8SimOptions, HelpDocumentsEveryOption) {
                             "--nic",
                             "--g2g-port",
                             "--no-gui-peers",
-                            "--netconfig-notice"})
+                            "--netconfig-notice",
+                            "--silence-after",
+                            "--silence-for",
+                            "--silence-on",
+                            "--temperature",
+                            "--temperature-alarm"})
         EXPECT_NE(help.find(opt), std::string::npos) << opt;
 }

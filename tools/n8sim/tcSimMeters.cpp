@@ -327,16 +327,20 @@ void tcSimProgramme::step(double dt) {
     const float loop = m_in_peak + m_agc_gain;
     const float sources[HOLDS / 2] = {
         m_in_peak, m_in_vu, m_out_peak, hd_out, m_out_peak - 2, loop, m_shape.insert ? loop : -100};
+    const unsigned silent = silent_outputs();
     for (int m = 0; m < HOLDS / 2; m++) {
+        const bool quiet = (silent & silent_bits(m)) != 0;
         for (int c = 0; c < 2; c++) {
             const int k = 2 * m + c;
             const float target = sources[m] + (c == 0 ? side : -side);
             float& bar = m_bar[k];
-            if (m == METER_INPUT_VU)
+            if (quiet)
+                bar = -100;
+            else if (m == METER_INPUT_VU)
                 bar = target;
             else
                 bar = target >= bar ? target : std::max(target, bar - PEAK_FALL_DB_S * float(dt));
-            if (m == METER_INPUT_PEAK)
+            if (m == METER_INPUT_PEAK && !quiet)
                 bar = std::max(bar, m_in_vu + (c == 0 ? side : -side));
             m_hold[k].update(bar, dt);
         }
@@ -499,6 +503,43 @@ void tcSimProgramme::write_scope(uint8_t* dst, int view) {
     dst[0] |= 1; // scope samples
 }
 
+void tcSimProgramme::set_silence(double after_s, double for_s, unsigned outputs) {
+    m_silence_after = after_s;
+    m_silence_for = for_s;
+    m_silence_outputs = outputs;
+}
+
+unsigned tcSimProgramme::silent_outputs() const {
+    if (m_silence_after < 0 || m_t < m_silence_after)
+        return 0;
+    if (m_silence_for >= 0 && m_t >= m_silence_after + m_silence_for)
+        return 0;
+    return m_silence_outputs;
+}
+
+void tcSimProgramme::write_silence(uint8_t* msg) const {
+    const unsigned silent = silent_outputs();
+    // Pairs of level bars as build() writes them: levels then peak holds, left and right.
+    static const int pair_ofs[HOLDS / 2] = {OFS_INPUT,      OFS_INPUT + 4,  OFS_OUTPUT,
+                                            OFS_OUTPUT + 4, OFS_OUTPUT + 8, OFS_LOOP,
+                                            OFS_LOOP + 4};
+    for (int m = 0; m < HOLDS / 2; m++) {
+        if (silent & silent_bits(m))
+            std::memset(msg + pair_ofs[m], 0, 4);
+    }
+}
+
+void tcSimProgramme::write_temperature(uint8_t* msg, float celsius) {
+    uint32_t bits;
+    std::memcpy(&bits, &celsius, sizeof bits);
+    for (int i = 0; i < 4; i++)
+        msg[OFS_TEMPERATURE + i] = uint8_t(bits >> (8 * i));
+}
+
+void tcSimProgramme::write_temperature_alarm(uint8_t* msg, bool alarm) {
+    msg[OFS_TEMP_ALARM] = alarm ? 1 : 0;
+}
+
 void tcSimProgramme::write_test_level(uint8_t* msg, int db) {
     // Levels and gain reductions share the scale: 0.25 dB a step below 255.
     const uint8_t b = level_byte(float(db));
@@ -507,11 +548,7 @@ void tcSimProgramme::write_test_level(uint8_t* msg, int db) {
     msg[OFS_AGC_WIDEBAND] = b;
     msg[OFS_LIMITER] = b;
     std::memset(msg + OFS_BAND_LAMPS, b, size_t(OFS_FINAL + 5 - OFS_BAND_LAMPS));
-    const float temperature = 40.0f;
-    uint32_t bits;
-    std::memcpy(&bits, &temperature, sizeof bits);
-    for (int i = 0; i < 4; i++)
-        msg[OFS_TEMPERATURE + i] = uint8_t(bits >> (8 * i));
+    write_temperature(msg, 40.0f);
 }
 
 int tcSimProgramme::build(uint8_t* out, uint8_t tag, int view, const tsSimClockFields& clock) {

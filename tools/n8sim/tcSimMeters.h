@@ -70,7 +70,23 @@ public:
         VIEW_HD_SYNC = 16,
     };
 
+    // Outputs that can fall silent. The input takes everything after it along.
+    enum teSilent : unsigned { SILENT_FM = 1, SILENT_HD = 2, SILENT_ANALOG = 4, SILENT_INPUT = 8 };
+
     explicit tcSimProgramme(uint32_t seed);
+
+    // Dead air: the outputs (teSilent bits) fall silent from after_s seconds of programme time
+    // on, for for_s seconds (< 0: for good); after_s < 0 switches it off. Their level bars
+    // drop at once, as a cut feed does; the peak holds fall back as usual.
+    void set_silence(double after_s, double for_s, unsigned outputs);
+    // The teSilent bits silent at this programme time (0 outside the silence).
+    unsigned silent_outputs() const;
+    // Zeroes the level and peak bytes of the outputs silent now (for the test-tone meters,
+    // which do not come from the programme).
+    void write_silence(uint8_t* msg) const;
+    // Overwrite the temperature reading and the over-temperature flag of a built message.
+    static void write_temperature(uint8_t* msg, float celsius);
+    static void write_temperature_alarm(uint8_t* msg, bool alarm);
 
     void set_shape(const tsMeterShape& shape) { m_shape = shape; }
     const tsMeterShape& shape() const { return m_shape; }
@@ -107,6 +123,8 @@ private:
 
     tsMeterShape m_shape;
     uint32_t m_rng;
+    double m_silence_after = -1, m_silence_for = -1;
+    unsigned m_silence_outputs = 0;
     double m_t = 0;
 
     // The song.
@@ -148,6 +166,12 @@ private:
     // Left and right of: input peak, input VU, FM, HD and analog outputs, loop send, return.
     static constexpr int HOLDS = 14;
     enum { METER_INPUT_PEAK = 0, METER_INPUT_VU = 1 };
+    // The teSilent bits that silence level meter m (0 .. HOLDS / 2 - 1): its own output's, and
+    // the input's for everything.
+    static unsigned silent_bits(int m) {
+        static const unsigned own[HOLDS / 2] = {0, 0, SILENT_FM, SILENT_HD, SILENT_ANALOG, 0, 0};
+        return own[m] | SILENT_INPUT;
+    }
     // How fast a peak bar falls, dB per second (a programme meter's return).
     static constexpr float PEAK_FALL_DB_S = 12;
     float m_bar[HOLDS] = {-100, -100, -100, -100, -100, -100, -100,

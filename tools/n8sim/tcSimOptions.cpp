@@ -22,6 +22,42 @@ bool parse_number(const std::string& text, long lo, long hi, long* out) {
     return true;
 }
 
+// Decimal number in [lo, hi] ("2", "0.5"); false for anything else.
+bool parse_decimal(const std::string& text, double lo, double hi, double* out) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])))
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !(v >= lo && v <= hi))
+        return false;
+    *out = v;
+    return true;
+}
+
+struct tsDecimalOption {
+    const char* name;
+    double lo, hi;
+    const char* what; // the value it needs, for the error
+    void (*store)(tsSimOptions& o, double v);
+};
+
+const tsDecimalOption k_decimals[] = {
+    {"--silence-after", 0, 1e6, "a number of seconds",
+     [](tsSimOptions& o, double v) { o.silence_after_s = v; }},
+    {"--silence-for", 0.001, 1e6, "a number of seconds above 0",
+     [](tsSimOptions& o, double v) {
+         o.silence_for_s = v;
+         if (o.silence_after_s < 0)
+             o.silence_after_s = 0;
+     }},
+    {"--temperature", -50, 150, "degrees Celsius from -50 to 150",
+     [](tsSimOptions& o, double v) {
+         o.temperature_set = true;
+         o.temperature_c = float(v);
+     }},
+};
+
 struct tsNumberOption {
     const char* name;
     long lo, hi;
@@ -142,6 +178,39 @@ int sim_parse_options(int argc, const char* const* argv, tsSimOptions* options,
         if (arg == "--test-tone") {
             if (!flag(&o.test_tone))
                 return -1;
+            continue;
+        }
+        if (arg == "--temperature-alarm") {
+            if (!flag(&o.temperature_alarm))
+                return -1;
+            continue;
+        }
+        if (arg == "--silence-on") {
+            // A list of fm, hd, analog, input.
+            static const struct {
+                const char* name;
+                unsigned bit;
+            } outputs[] = {{"fm", 1}, {"hd", 2}, {"analog", 4}, {"input", 8}};
+            std::string text;
+            unsigned bits = 0;
+            bool ok = take_value(&text) && !text.empty();
+            size_t from = 0;
+            while (ok && from <= text.size()) {
+                const size_t comma = std::min(text.find(',', from), text.size());
+                const std::string one = text.substr(from, comma - from);
+                unsigned bit = 0;
+                for (const auto& out : outputs)
+                    if (one == out.name)
+                        bit = out.bit;
+                ok = bit != 0;
+                bits |= bit;
+                from = comma + 1;
+            }
+            if (!ok) {
+                *error = "--silence-on needs a list of fm, hd, analog and input, such as fm,hd";
+                return -1;
+            }
+            o.silence_outputs = bits;
             continue;
         }
         if (arg == "-v" || arg == "--verbose") {
@@ -278,6 +347,18 @@ int sim_parse_options(int argc, const char* const* argv, tsSimOptions* options,
             continue;
         }
         bool known = false;
+        for (const tsDecimalOption& d : k_decimals) {
+            if (arg != d.name)
+                continue;
+            known = true;
+            std::string text;
+            double v = 0;
+            if (!take_value(&text) || !parse_decimal(text, d.lo, d.hi, &v)) {
+                *error = arg + " needs " + d.what;
+                return -1;
+            }
+            d.store(o, v);
+        }
         for (const tsNumberOption& n : k_numbers) {
             if (arg != n.name)
                 continue;
@@ -331,6 +412,9 @@ std::string sim_help_text() {
            "                        and peak reads DB dBFS (-63 to 0), every gain reduction\n"
            "                        the same number of dB, the temperature 40.0 C\n"
            "  --seed N              seed of the simulated programme audio (default 20024)\n"
+           "  --temperature C       report a steady temperature of C degrees Celsius (else\n"
+           "                        it drifts around 42 C)\n"
+           "  --temperature-alarm   report the over-temperature flag set\n"
            "\n"
            "Front-panel GUIs (multicast group 238.38.38.41):\n"
            "  --nic ADDRESS         IPv4 address of the network card to join the group on\n"
@@ -378,6 +462,14 @@ std::string sim_help_text() {
            "                        for N ms, then come back with the image's versions\n"
            "                        (default 3000)\n"
            "  --test-tone           start with the test tone on air (global \"FM TEST \")\n"
+           "  --silence-after S     dead air: the outputs fall silent S seconds (decimals\n"
+           "                        allowed) into the meter stream, counted from the first\n"
+           "                        client's meters request\n"
+           "  --silence-for S       ... for S seconds, then the programme comes back\n"
+           "                        (default: silent for good; alone, silent from the start)\n"
+           "  --silence-on LIST     what falls silent: fm, hd, analog, input, comma-separated\n"
+           "                        (default fm,hd,analog; input silences everything after\n"
+           "                        it too)\n"
            "  --mac ADDR            the co-processor's MAC address (default: one made from\n"
            "                        the port): another box behind the same address\n"
            "  --burst KIND:N        flood: send N replies of a kind where one is normal;\n"

@@ -29,6 +29,17 @@ struct tsSimOptions {
     // dBFS, every gain-reduction byte the same number of dB, the temperature 40.0 C.
     bool meter_test = false;
     int meter_test_db = -12;
+    // Dead air: the outputs in silence_outputs (tcSimProgramme::teSilent bits) fall silent
+    // silence_after_s seconds into the meter stream, for silence_for_s seconds (< 0: for
+    // good). silence_after_s < 0: never.
+    double silence_after_s = -1;
+    double silence_for_s = -1;
+    unsigned silence_outputs = 7; // the FM, HD and analog outputs
+    // The temperature the meter messages report instead of the simulated one, and the
+    // processor's over-temperature flag.
+    bool temperature_set = false;
+    float temperature_c = 40.0f;
+    bool temperature_alarm = false;
 
     // ---- the front-panel GUIs on the GUI-to-GUI multicast group ----
     bool gui_peers = true;         // play them at all

@@ -138,6 +138,7 @@ tcSimProcessor::tcSimProcessor(const tsSimOptions& options, tcOutput* output)
     m_events = factory_events();
     if (m_opt.test_tone)
         m_globals.set_bool(0x0204, true, SRC_QUIET); // "FM TEST "
+    m_programme.set_silence(m_opt.silence_after_s, m_opt.silence_for_s, m_opt.silence_outputs);
 
     // The clock starts at the host's local time; a clock set moves it.
     const time_t t = std::time(nullptr);
@@ -1016,8 +1017,14 @@ void tcSimProcessor::send_meters(uint32_t now) {
     m_programme.advance(period / 1000.0);
     const int view = int(m_globals.int_value(GPARAM_ANALYSIS));
     const int length = m_programme.build(m_meter_msg, 0, view, clock_now(now));
-    if (m_opt.meter_test)
+    if (m_opt.meter_test) {
         tcSimProgramme::write_test_level(m_meter_msg, m_opt.meter_test_db);
+        m_programme.write_silence(m_meter_msg);
+    }
+    if (m_opt.temperature_set)
+        tcSimProgramme::write_temperature(m_meter_msg, m_opt.temperature_c);
+    if (m_opt.temperature_alarm)
+        tcSimProgramme::write_temperature_alarm(m_meter_msg, true);
     for (auto& [id, s] : m_sessions) {
         if (!s.metering || s.state != ST_GRANTED)
             continue;
