@@ -21,6 +21,7 @@ PACKAGES=(
     fonts-lato fontconfig
     xvfb libxtst-dev
     dpkg-dev lintian desktop-file-utils appstream
+    libcpp-httplib-dev prometheus
 )
 
 usage() {

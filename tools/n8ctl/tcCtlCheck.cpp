@@ -99,7 +99,7 @@ int tcCtlCheck::run() {
                 r.online_at = now;
             }
             if (r.was_online ? tc_tick_elapsed(r.online_at, now) >= sample_ms
-                             : tc_tick_elapsed(start, now) >= connect_ms)
+                             : tc_tick_elapsed(start, now) >= connect_ms || r.watched->refused())
                 r.done = true;
             all_done = all_done && r.done;
         }

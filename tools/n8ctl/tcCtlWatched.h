@@ -90,6 +90,9 @@ public:
     const tsCtlSnapshot& current() const { return m_now; }
     bool online() const { return m_online; }
     bool ever_online() const { return m_ever_online; }
+    // The processor has refused us for good on this connection (access without a password
+    // to try, or another product): waiting longer changes nothing.
+    bool refused() const { return (m_refused && !m_pending) || !m_wrong_device.isEmpty(); }
     const tcCtlHost& host() const { return m_host; }
 
 private:
