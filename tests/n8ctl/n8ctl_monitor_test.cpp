@@ -473,4 +473,80 @@ TEST_F(tcN8ctlMonitorTest, ExporterListensOnLoopbackUnlessToldAndSaysWhenItCanno
     EXPECT_TRUE(bad.err.contains("--listen")) << bad.err.toStdString();
 }
 
+// A processor that restarts is reconnected as the app does; one that accepts and says nothing
+// or is not there at all never holds a scrape up.
+TEST_F(tcN8ctlMonitorTest, ExporterReconnectsAndNeverWaitsForAProcessor) {
+    tsSimOptions o = sim_options();
+    const QString restarting = start_sim(o);
+    o.port = m_sims.back()->port();
+    tsSimOptions mute = sim_options();
+    mute.silent = true;
+    const QString silent = start_sim(mute);
+    const QString dead = QString("127.0.0.1:%1").arg(free_port(SOCK_STREAM));
+    QProcess* exporter = spawn(N8CTL_BIN, {"--host", restarting, "--host", silent, "--host", dead,
+                                           "exporter", "--listen", "127.0.0.1:0", "--meter-port",
+                                           QString::number(m_meter_port)});
+    QByteArray told;
+    int port = 0;
+    ASSERT_TRUE(n8test::wait_until(
+        [&] {
+            exporter->waitForReadyRead(50);
+            told += exporter->readAllStandardError();
+            const QRegularExpressionMatch m =
+                QRegularExpression("serving http://127\\.0\\.0\\.1:(\\d+)/metrics")
+                    .match(QString::fromUtf8(told));
+            port = m.hasMatch() ? m.captured(1).toInt() : 0;
+            return port != 0;
+        },
+        10000))
+        << told.toStdString();
+    httplib::Client http("127.0.0.1", port);
+    // Long enough for any machine, far shorter than the link's own time-outs.
+    http.set_read_timeout(5, 0);
+    QString text;
+    const auto value = [&](const QString& host, const QString& metric, const QString& extra = {}) {
+        const QRegularExpressionMatch m =
+            QRegularExpression("^" + QRegularExpression::escape(metric) +
+                                   QRegularExpression::escape(
+                                       QString("{processor=\"%1\",address=\"%1\"").arg(host)) +
+                                   QRegularExpression::escape(extra) + "} (\\S+)$",
+                               QRegularExpression::MultilineOption)
+                .match(text);
+        return m.hasMatch() ? m.captured(1) : QString();
+    };
+    const auto scrape_until = [&](const std::function<bool()>& done) {
+        return n8test::wait_until(
+            [&] {
+                const httplib::Result res = http.Get("/metrics");
+                EXPECT_TRUE(res) << "a scrape failed or timed out";
+                text = res ? QString::fromStdString(res->body) : QString();
+                return res && done();
+            },
+            20000);
+    };
+    ASSERT_TRUE(scrape_until([&] {
+        return value(restarting, "n8_up") == "1" && value(silent, "n8_up") == "0" &&
+               value(dead, "n8_up") == "0" && value(dead, "n8_alarm", ",rule=\"link_down\"") == "2";
+    })) << text.toStdString();
+    EXPECT_EQ(value(restarting, "n8_reconnects_total"), "0");
+    // No frozen levels for a processor that sends none.
+    EXPECT_FALSE(text.contains(QString("n8_level_dbfs{processor=\"%1\"").arg(silent)));
+    EXPECT_EQ(value(silent, "n8_meter_age_seconds"), "+Inf");
+
+    m_sims[0]->stop();
+    ASSERT_TRUE(scrape_until([&] {
+        return value(restarting, "n8_up") == "0" &&
+               value(restarting, "n8_alarm", ",rule=\"link_down\"") == "2";
+    })) << text.toStdString();
+    EXPECT_FALSE(text.contains(QString("n8_level_dbfs{processor=\"%1\"").arg(restarting)));
+    m_sims[0] = std::make_unique<tcSimServer>(o);
+    ASSERT_EQ(m_sims[0]->start(), 0) << m_sims[0]->error();
+    ASSERT_TRUE(scrape_until([&] {
+        return value(restarting, "n8_up") == "1" &&
+               value(restarting, "n8_reconnects_total") == "1" &&
+               !value(restarting, "n8_level_dbfs", ",meter=\"fm_left\"").isEmpty() &&
+               value(restarting, "n8_alarm", ",rule=\"link_down\"") == "0";
+    })) << text.toStdString();
+}
+
 } // namespace
