@@ -105,8 +105,11 @@ int tcCtlCheck::run() {
         }
     });
     tick.start(TICK_MS);
-    while (!all_done && !tcCtlSession::stop.load())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 200);
+    while (!all_done && !tcCtlSession::stop.load()) {
+        // Sleeps until an event (at the latest the next tick): the timed overload ignores
+        // WaitForMoreEvents and would spin.
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     tick.stop();
 
     int worst = OK;

@@ -73,8 +73,11 @@ int tcCtlExporter::run(QString* error) {
             w->tick(now);
     });
     tick.start(TICK_MS);
-    while (!tcCtlSession::stop.load())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 200);
+    while (!tcCtlSession::stop.load()) {
+        // Sleeps until an event (at the latest the next tick): the timed overload ignores
+        // WaitForMoreEvents and would spin.
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     tick.stop();
     http.stop();
     return CTL_OK;
