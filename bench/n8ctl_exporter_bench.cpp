@@ -28,7 +28,7 @@ namespace {
 
 constexpr int PROCESSORS = 32;
 constexpr int METER_RATE = 20;
-constexpr int MEASURE_MS = 5000;
+constexpr int MEASURE_MS = 10000; // CPU time comes in 10 ms ticks
 constexpr int SCRAPES = 200;
 
 void quiet(const char*, char*) {}

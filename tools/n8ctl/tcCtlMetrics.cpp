@@ -32,7 +32,13 @@ const tsStage STAGES[] = {
 
 class tcWriter {
 public:
-    explicit tcWriter(std::string& out) : m_out(out) {}
+    tcWriter(std::string& out, const std::vector<tsCtlSnapshot>& ps) : m_out(out) {
+        // Each processor's labels, escaped once per page rather than once per sample.
+        for (const tsCtlSnapshot& p : ps)
+            m_labels.push_back("{processor=\"" + tcCtlMetrics::escape(p.processor) +
+                               "\",address=\"" + tcCtlMetrics::escape(p.address) + '"');
+        m_first = ps.empty() ? nullptr : &ps.front();
+    }
     void family(const char* name, const char* type, const char* help) {
         m_out += "# HELP ";
         m_out += name;
@@ -44,14 +50,11 @@ public:
         m_out += type;
         m_out += '\n';
     }
-    // One sample; extra is "key=\"value\"," pairs already escaped, or empty.
+    // One sample of processor p (an element of the page's list); extra is "key=\"value\""
+    // pairs already escaped, or empty.
     void sample(const char* name, const tsCtlSnapshot& p, const std::string& extra, double v) {
         m_out += name;
-        m_out += "{processor=\"";
-        m_out += tcCtlMetrics::escape(p.processor);
-        m_out += "\",address=\"";
-        m_out += tcCtlMetrics::escape(p.address);
-        m_out += '"';
+        m_out += m_labels[size_t(&p - m_first)];
         if (!extra.empty()) {
             m_out += ',';
             m_out += extra;
@@ -63,6 +66,8 @@ public:
 
 private:
     std::string& m_out;
+    std::vector<std::string> m_labels;
+    const tsCtlSnapshot* m_first = nullptr;
 };
 
 std::string label(const char* key, const std::string& value) {
@@ -101,7 +106,7 @@ std::string tcCtlMetrics::number(double v) {
 std::string tcCtlMetrics::render(const std::vector<tsCtlSnapshot>& ps) {
     std::string out;
     out.reserve(4096 + ps.size() * 6144);
-    tcWriter w(out);
+    tcWriter w(out, ps);
 
     w.family("n8_up", "gauge", "1 while the processor answers on its link, else 0.");
     for (const tsCtlSnapshot& p : ps)
