@@ -237,7 +237,7 @@ int ctl_parse(const QStringList& argv, tsCtlOptions* o, QString* error) {
         return -1;
     }
     if (o->monitor.any_check_option && o->command != "check") {
-        *error = "--sample, --warning and --critical go with check only";
+        *error = "--sample goes with check only";
         return -1;
     }
     if (o->hosts.isEmpty())
