@@ -3,6 +3,8 @@
 #include "tcAPBench.h"
 #include "tcAccessControl.h"
 #include "tcActionLog.h"
+#include "tcAlarmSetupDlg.h"
+#include "tcAlarmWatch.h"
 #include "tcAnalysis.h"
 #include "tcAnalysisControls.h"
 #include "tcApIfaceN8.h"
@@ -79,6 +81,7 @@ tcApWidget::tcApWidget(QWidget* parent) : tcGQGuiWidget(new tcAP3Bench, parent) 
     m_bench = static_cast<tcAP3Bench*>(bench());
     m_clock = &tc_tick_ms;
     m_health = std::make_unique<tcLinkHealth>();
+    create_alarms();
     create_station();
     tcLinkHandoffs::tsSinks sinks;
     sinks.events_empty = [this] { m_scheduler->empty_notice(); };
@@ -257,6 +260,8 @@ void tcApWidget::build_menu() {
                 &tcApWidget::slot_choose_skin);
     connect(setup->addAction("GUI Size..."), &QAction::triggered, this,
             &tcApWidget::slot_gui_scale);
+    connect(setup->addAction("Alarm Thresholds..."), &QAction::triggered, this,
+            &tcApWidget::slot_alarm_setup);
     setup->addSeparator();
     tcEditOptions::add_menu_entries(setup);
     add_take_option(setup);
@@ -558,8 +563,10 @@ void tcApWidget::create_screens(tcAP3Bench& bench) {
     for (tcGUIBenchObject* obj : ::create_screens(bench, screen_context())) {
         m_bench_objects.emplace_back(obj);
         connect_bench_object(obj);
-        if (auto* main = qobject_cast<tcControlGroupMain*>(obj))
+        if (auto* main = qobject_cast<tcControlGroupMain*>(obj)) {
             m_main_group = main;
+            main->set_alarm_banner(m_alarm_watch->banner_text());
+        }
         if (auto* sys = qobject_cast<tcControlGroupSystem*>(obj)) {
             connect(this, &tcApWidget::sig_recv_version, sys,
                     &tcControlGroupSystem::slot_recv_version);
@@ -910,6 +917,7 @@ void tcApWidget::slot_meter_timer() {
     if (m_state == CONN_ONLINE && m_meters && m_meters->take(m_meter_buf.data()) == 0)
         process_meters(m_meter_buf.data(), int(m_meter_buf.size()));
     watch_link();
+    watch_alarms();
 }
 
 void tcApWidget::process_meters(const uint8_t* msg, int length) {
@@ -928,6 +936,7 @@ void tcApWidget::process_meters(const uint8_t* msg, int length) {
     m_bench->status_update(msg);
     if (m_analysis)
         m_analysis->rx_meter_message(msg, length);
+    m_alarm_watch->meters(msg, length);
     ++m_meter_count;
 }
 
@@ -1094,6 +1103,8 @@ bool tcApWidget::render_dialogs(const QString& folder) {
     const QSize native = m_bench->bench_size().isEmpty() ? QSize(1280, 800) : m_bench->bench_size();
     tcGuiScaleDlg scale(native, this, QSize(1600, 1000));
     shoot(scale, "dialog_gui_size.png");
+    tcAlarmSetupDlg alarms(tcStationAlarms::tsConfig(), true, this);
+    shoot(alarms, "dialog_alarm_thresholds.png");
     tsDevice rec;
     if (m_devices && m_devices->selected())
         rec = *m_devices->selected();

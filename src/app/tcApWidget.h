@@ -31,6 +31,7 @@ class QAction;
 class QMenu;
 class QTimer;
 class tcAP3Bench;
+class tcAlarmWatch;
 class tcAnalysis;
 class tcApIfaceN8;
 class tcControlGroupMain;
@@ -138,6 +139,8 @@ public:
     tsLinkStatusView link_view() const;
     // The Link Status dialog while it is open (tests), else null.
     tcLinkStatusDlg* link_status_dialog() const { return m_link_dlg; }
+    // The alarm rules as this window feeds them (tcApWidgetAlarms.cpp).
+    tcAlarmWatch* alarm_watch() const { return m_alarm_watch; }
     // The analysis window (created at start-up; shown over "ANALYSIS_REGION" when the skin
     // has one). tcApWidgetAnalysis.cpp.
     tcAnalysis* analysis() const;
@@ -256,6 +259,8 @@ public slots:
     void slot_link_status();
     // An edit was refused because the processor is not fully on line.
     void slot_edit_refused();
+    // Setup, "Alarm Thresholds...": the dialog, stored and applied when accepted.
+    void slot_alarm_setup();
 
 public:
     // The rows of the file paths dialog.
@@ -316,6 +321,11 @@ private:
     void place_analysis();
     // Every meter tick: silence, stalled meters, the indicator and the stale look.
     void watch_link();
+    // The alarm rules: made with the window, fed every meter tick (tcApWidgetAlarms.cpp).
+    void create_alarms();
+    void watch_alarms();
+    // The link as the rules see it (tcStationAlarms::teLink).
+    int alarm_link() const;
     void update_stale();
     // Status line 1 after an incorrect-device reply: "Wrong device: <its text>".
     QString wrong_device_text() const;
@@ -360,6 +370,7 @@ private:
     tcEditUndo* m_undo = nullptr; // child object
     const tcLinkPeers* m_link_peers = nullptr;
     QPointer<tcLinkStatusDlg> m_link_dlg;
+    tcAlarmWatch* m_alarm_watch = nullptr; // child object
     QPointer<tcFileDownloader> m_downloader;
     bool m_tcp_up = false;
     bool m_answered = false; // the processor answered on this connection

@@ -3,6 +3,7 @@
 // notice for a refused edit. Kept apart from tcApWidget.cpp, which holds the lifecycle itself.
 
 #include "tcAPBench.h"
+#include "tcAlarmWatch.h"
 #include "tcApIfaceN8.h"
 #include "tcApWidget.h"
 #include "tcAppGlobal.h"
@@ -21,6 +22,7 @@ constexpr int NOTICE_MS = 3000;
 void tcApWidget::set_clock(std::function<uint32_t()> clock) {
     m_clock = clock ? std::move(clock) : std::function<uint32_t()>(&tc_tick_ms);
     m_state_since = m_tcp_since = m_clock();
+    m_alarm_watch->clock_replaced();
 }
 
 bool tcApWidget::meters_over_tcp() const {
@@ -123,6 +125,7 @@ tsLinkStatusView tcApWidget::link_view() const {
                             .arg(udp);
     else
         v.meters_path = QString("none arriving on UDP port %1 or on the connection").arg(udp);
+    v.alarm_states = m_alarm_watch->state_texts();
     if (m_link_peers) {
         v.peers = m_link_peers->peers_heard();
         v.peer_channel = QString::fromStdString(m_link_peers->channel_figures());

@@ -53,6 +53,13 @@ const tsSettingKey kProductKeys[] = {
     {SETTING_UPGRADE_PASSWORD, "UPGRADE", "password", SETTING_TYPE_TEXT},
     {SETTING_UPGRADE_KEY_FILE, "UPGRADE", "key_file", SETTING_TYPE_TEXT},
     {SETTING_UPGRADE_PORT, "UPGRADE", "port", SETTING_TYPE_INT},
+    {SETTING_ALARMS_SILENCE_LEVEL, "ALARMS", "silence_level_db", SETTING_TYPE_FLOAT},
+    {SETTING_ALARMS_SILENCE_WARNING, "ALARMS", "silence_warning_s", SETTING_TYPE_FLOAT},
+    {SETTING_ALARMS_SILENCE_CRITICAL, "ALARMS", "silence_critical_s", SETTING_TYPE_FLOAT},
+    {SETTING_ALARMS_RECOVERY, "ALARMS", "recovery_s", SETTING_TYPE_FLOAT},
+    {SETTING_ALARMS_TEMP_WARNING, "ALARMS", "temperature_warning_c", SETTING_TYPE_FLOAT},
+    {SETTING_ALARMS_TEMP_CRITICAL, "ALARMS", "temperature_critical_c", SETTING_TYPE_FLOAT},
+    {SETTING_ALARMS_NOTIFY, "ALARMS", "notify", SETTING_TYPE_BOOL},
 };
 
 // The setting's hexadecimal text as bytes, or the built-in key.
@@ -196,6 +203,21 @@ void tcAppGlobalTarven::read_options() {
     o.wheel_focus_only =
         read_setting(SETTING_OPTIONS_WHEEL_FOCUS_ONLY, d.wheel_focus_only).toBool();
     o.confirm_take = read_setting(SETTING_OPTIONS_CONFIRM_TAKE, d.confirm_take).toBool();
+    tcStationAlarms::tsConfig& a = o.alarms;
+    a.silence_level_db =
+        read_setting(SETTING_ALARMS_SILENCE_LEVEL, d.alarms.silence_level_db).toDouble();
+    a.silence_warning_s =
+        read_setting(SETTING_ALARMS_SILENCE_WARNING, d.alarms.silence_warning_s).toDouble();
+    a.silence_critical_s =
+        read_setting(SETTING_ALARMS_SILENCE_CRITICAL, d.alarms.silence_critical_s).toDouble();
+    a.recovery_s = read_setting(SETTING_ALARMS_RECOVERY, d.alarms.recovery_s).toDouble();
+    a.temperature_warning_c =
+        read_setting(SETTING_ALARMS_TEMP_WARNING, d.alarms.temperature_warning_c).toDouble();
+    a.temperature_critical_c =
+        read_setting(SETTING_ALARMS_TEMP_CRITICAL, d.alarms.temperature_critical_c).toDouble();
+    // A hand-edited file with nonsense in it still gives working rules.
+    a = a.normalised();
+    o.alarm_notify = read_setting(SETTING_ALARMS_NOTIFY, d.alarm_notify).toBool();
 }
 
 void tcAppGlobalTarven::create_shared_objects() {
@@ -515,6 +537,35 @@ void tcAppGlobalTarven::set_confirm_take(bool on) {
         return;
     m_options.confirm_take = on;
     save_setting(SETTING_OPTIONS_CONFIRM_TAKE, on);
+}
+
+void tcAppGlobalTarven::set_alarm_config(const tcStationAlarms::tsConfig& config) {
+    const tcStationAlarms::tsConfig c = config.normalised();
+    tcStationAlarms::tsConfig& a = m_options.alarms;
+    const struct {
+        int id;
+        double tcStationAlarms::tsConfig::*field;
+    } fields[] = {
+        {SETTING_ALARMS_SILENCE_LEVEL, &tcStationAlarms::tsConfig::silence_level_db},
+        {SETTING_ALARMS_SILENCE_WARNING, &tcStationAlarms::tsConfig::silence_warning_s},
+        {SETTING_ALARMS_SILENCE_CRITICAL, &tcStationAlarms::tsConfig::silence_critical_s},
+        {SETTING_ALARMS_RECOVERY, &tcStationAlarms::tsConfig::recovery_s},
+        {SETTING_ALARMS_TEMP_WARNING, &tcStationAlarms::tsConfig::temperature_warning_c},
+        {SETTING_ALARMS_TEMP_CRITICAL, &tcStationAlarms::tsConfig::temperature_critical_c},
+    };
+    for (const auto& f : fields) {
+        if (c.*f.field == a.*f.field)
+            continue;
+        a.*f.field = c.*f.field;
+        save_setting(f.id, a.*f.field);
+    }
+}
+
+void tcAppGlobalTarven::set_alarm_notify(bool on) {
+    if (on == m_options.alarm_notify)
+        return;
+    m_options.alarm_notify = on;
+    save_setting(SETTING_ALARMS_NOTIFY, on);
 }
 
 void tcAppGlobalTarven::set_hide_pswd(bool hide) {

@@ -7,6 +7,7 @@
 #include "tcAppGlobalBase.h"
 #include "tcCoalescedCall.h"
 #include "tcMutex.h"
+#include "tcStationAlarms.h"
 #include "tsPresetSummary.h"
 #include "tsScreenInfo.h"
 
@@ -58,6 +59,14 @@ enum teSettingId {
     SETTING_UPGRADE_PASSWORD = 80,
     SETTING_UPGRADE_KEY_FILE = 81,
     SETTING_UPGRADE_PORT = 82,
+    // The alarm rules' thresholds and times, and desktop notifications of alarms.
+    SETTING_ALARMS_SILENCE_LEVEL = 110,
+    SETTING_ALARMS_SILENCE_WARNING = 111,
+    SETTING_ALARMS_SILENCE_CRITICAL = 112,
+    SETTING_ALARMS_RECOVERY = 113,
+    SETTING_ALARMS_TEMP_WARNING = 114,
+    SETTING_ALARMS_TEMP_CRITICAL = 115,
+    SETTING_ALARMS_NOTIFY = 116,
 };
 
 // Screen number the bench shows first (the Home screen).
@@ -93,6 +102,9 @@ struct tsAppOptions {
     bool onair_guard = true;
     bool wheel_focus_only = false;
     bool confirm_take = true;
+    // The alarm rules (silence, temperature); the other rules keep their defaults.
+    tcStationAlarms::tsConfig alarms;
+    bool alarm_notify = true; // desktop notifications while the window is not active
 };
 
 class tcAppGlobalTarven : public tcAppGlobalBase, public tcApIfaceHost {
@@ -146,6 +158,9 @@ public:
     void set_onair_guard(bool on);
     void set_wheel_focus_only(bool on);
     void set_confirm_take(bool on);
+    // Stores the thresholds and times of the Setup entry (normalised first).
+    void set_alarm_config(const tcStationAlarms::tsConfig& config);
+    void set_alarm_notify(bool on);
 
     // The selected device's processor type (0 when none is selected); every type of this
     // product is served on the same port.

@@ -1,5 +1,6 @@
 #include "tcLinkStatusDlg.h"
 
+#include "tcStationAlarms.h"
 #include "tcVStyle.h"
 
 #include <QGridLayout>
@@ -116,6 +117,11 @@ std::vector<std::pair<QString, QString>> tcLinkStatusDlg::rows(const tsLinkStatu
     r.emplace_back("GUI-to-GUI datagrams:",
                    v.peer_channel.isEmpty() ? QString("no channel") : v.peer_channel);
     r.emplace_back("GUI peers heard:", peers.isEmpty() ? QString("none") : peers.join('\n'));
+    // One row per alarm rule, always there for the same reason.
+    for (int rule = 0; rule < tcStationAlarms::RULES; ++rule)
+        r.emplace_back(QString::fromLatin1(tcStationAlarms::rule_title(rule)) + ":",
+                       rule < v.alarm_states.size() ? v.alarm_states[rule]
+                                                    : QString("not watched"));
     return r;
 }
 

@@ -12,6 +12,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -34,6 +35,8 @@ struct tsLinkStatusView {
     QString meters_path; // "UDP port 60001", "TCP (meters frames on the connection)", "none ..."
     std::vector<tsLinkPeerSeen> peers;
     QString peer_channel; // the GUI-to-GUI channel's datagram counters; empty: no channel
+    // Each alarm rule's state, in tcStationAlarms rule order; empty: none watched.
+    QStringList alarm_states;
 };
 
 class tcLinkStatusDlg : public QDialog {

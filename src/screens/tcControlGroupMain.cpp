@@ -4,6 +4,7 @@
 #include "tcGuiDisplay.h"
 #include "tcGuiObject.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace {
@@ -275,6 +276,17 @@ void tcControlGroupMain::update_banner() {
     if (on == m_tone)
         return;
     m_tone = on;
+    invalidate_banner();
+}
+
+void tcControlGroupMain::set_alarm_banner(const QString& text) {
+    if (text == m_alarm)
+        return;
+    m_alarm = text;
+    invalidate_banner();
+}
+
+void tcControlGroupMain::invalidate_banner() {
     bench().invalidate(banner_rect().adjusted(-2, -2, 2, 2));
 }
 
@@ -285,7 +297,7 @@ void tcControlGroupMain::refresh_all() {
 
 void tcControlGroupMain::paint(QPainter& p, const QRect& rect) {
     tcN8GuiControlGroup::paint(p, rect);
-    if (!m_tone || !is_visible())
+    if ((!m_tone && m_alarm.isEmpty()) || !is_visible())
         return;
     const QRect r = banner_rect();
     if (!r.intersects(rect))
@@ -295,12 +307,17 @@ void tcControlGroupMain::paint(QPainter& p, const QRect& rect) {
     p.setPen(QPen(QColor(255, 230, 220), 2));
     p.setBrush(QColor(200, 24, 16));
     p.drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), 6, 6);
+    // Dead air outranks a tone on air. A long text takes a smaller size to fit.
+    const QString text = m_alarm.isEmpty() ? QString::fromLatin1(TEST_TONE_BANNER) : m_alarm;
     QFont f(QStringLiteral("Lato"));
-    f.setPixelSize(qMax(10, r.height() * 2 / 5));
     f.setBold(true);
+    int px = qMax(10, r.height() * 2 / 5);
+    f.setPixelSize(px);
+    while (px > 9 && QFontMetrics(f).horizontalAdvance(text) > r.width() - 12)
+        f.setPixelSize(--px);
     p.setFont(f);
     p.setPen(Qt::white);
-    p.drawText(r, Qt::AlignCenter, QString::fromLatin1(TEST_TONE_BANNER));
+    p.drawText(r, Qt::AlignCenter, text);
     p.restore();
 }
 

@@ -72,6 +72,10 @@ public:
     static constexpr uint16_t GLOBAL_TEST_TONE = 0x0204;
     static constexpr const char* TEST_TONE_BANNER = "TEST TONE ON AIR";
     bool test_tone_banner() const { return m_tone; }
+    // An alarm the main window raises ("SILENCE ON FM OUTPUT 0:12"), drawn in the same place
+    // and before the test tone's; empty for none.
+    void set_alarm_banner(const QString& text);
+    QString alarm_banner() const { return m_alarm; }
     QRect banner_rect() const;
     void paint(QPainter& p, const QRect& rect) override;
     void refresh_all() override;
@@ -83,5 +87,7 @@ public:
 
 private:
     void update_banner();
+    void invalidate_banner();
     bool m_tone = false;
+    QString m_alarm;
 };

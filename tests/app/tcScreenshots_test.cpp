@@ -126,7 +126,8 @@ TEST_P(Screenshots, EveryScreenAndPageRendersOnLine) {
          {"dialog_take.png", "dialog_save.png", "dialog_library.png", "dialog_rds_pidgen.png",
           "dialog_locator.png", "dialog_network_setup.png", "dialog_network_interfaces.png",
           "dialog_choose_skin.png", "dialog_lbn_loader.png", "dialog_login_password.png",
-          "dialog_password_change.png", "dialog_password_keypad.png"}) {
+          "dialog_password_change.png", "dialog_password_keypad.png",
+          "dialog_alarm_thresholds.png"}) {
         const QImage img(QDir(shots).filePath(name));
         ASSERT_FALSE(img.isNull()) << name;
         EXPECT_GE(img.width(), 300) << name;
