@@ -74,11 +74,13 @@ QString tcAlarmWatch::silence_started_text(int output, double run_s, double leve
         .arg(duration(run_s));
 }
 
-QString tcAlarmWatch::silence_ended_text(int output, double run_s, bool link_lost) {
+QString tcAlarmWatch::silence_ended_text(int output, double run_s, int link) {
     const QString title =
         QString::fromLatin1(tcStationAlarms::rule_title(tcStationAlarms::silence_rule(output)));
-    if (link_lost)
-        return QString("%1 no longer watched after %2: link down").arg(title, duration(run_s));
+    if (link == tcStationAlarms::LINK_DOWN || link == tcStationAlarms::LINK_OFF)
+        return QString("%1 no longer watched after %2: %3")
+            .arg(title, duration(run_s),
+                 link == tcStationAlarms::LINK_OFF ? QString("off line") : QString("link down"));
     return QString("%1 ended after %2").arg(title, duration(run_s));
 }
 
@@ -90,8 +92,7 @@ void tcAlarmWatch::changed(const tcStationAlarms::tsChange& c) {
         if (c.to == A::STATE_CRITICAL)
             line = silence_started_text(output, c.run_s, m_rules.config().silence_level_db);
         else if (c.from == A::STATE_CRITICAL)
-            line = silence_ended_text(
-                output, c.run_s, m_rules.link() == A::LINK_DOWN || m_rules.link() == A::LINK_OFF);
+            line = silence_ended_text(output, c.run_s, m_rules.link());
         if (!line.isEmpty() && m_event_log)
             m_event_log(line);
     }

@@ -57,7 +57,9 @@ public:
 
     // Event-log texts.
     static QString silence_started_text(int output, double run_s, double level_db);
-    static QString silence_ended_text(int output, double run_s, bool link_lost);
+    // link: the link when it ended (tcStationAlarms::teLink); down or off ends the watch, not
+    // the silence, and the line says so.
+    static QString silence_ended_text(int output, double run_s, int link);
 
 signals:
     void sig_banner_changed(const QString& text);

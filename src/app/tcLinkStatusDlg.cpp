@@ -108,6 +108,11 @@ std::vector<std::pair<QString, QString>> tcLinkStatusDlg::rows(const tsLinkStatu
     r.emplace_back("Received:", count_pair(c.frames_in, c.bytes_in));
     r.emplace_back("Last round trip:",
                    c.rtt_ms < 0 ? QString("---") : QString("%1 ms").arg(c.rtt_ms));
+    // One row per alarm rule, always there (the rows are fixed when the dialog is built).
+    for (int rule = 0; rule < tcStationAlarms::RULES; ++rule)
+        r.emplace_back(QString::fromLatin1(tcStationAlarms::rule_title(rule)) + ":",
+                       rule < v.alarm_states.size() ? v.alarm_states[rule]
+                                                    : QString("not watched"));
     QStringList peers;
     for (const tsLinkPeerSeen& p : v.peers)
         peers << QString("%1, heard %2 ago")
@@ -117,11 +122,6 @@ std::vector<std::pair<QString, QString>> tcLinkStatusDlg::rows(const tsLinkStatu
     r.emplace_back("GUI-to-GUI datagrams:",
                    v.peer_channel.isEmpty() ? QString("no channel") : v.peer_channel);
     r.emplace_back("GUI peers heard:", peers.isEmpty() ? QString("none") : peers.join('\n'));
-    // One row per alarm rule, always there for the same reason.
-    for (int rule = 0; rule < tcStationAlarms::RULES; ++rule)
-        r.emplace_back(QString::fromLatin1(tcStationAlarms::rule_title(rule)) + ":",
-                       rule < v.alarm_states.size() ? v.alarm_states[rule]
-                                                    : QString("not watched"));
     return r;
 }
 

@@ -260,7 +260,10 @@ void tcStationAlarms::run(int64_t now) {
     // Meters stalled: only while the link is up (otherwise the link rule says it).
     {
         int t = STATE_OK;
-        const int64_t base = m_last.have_meters ? m_last.meter_ms : m_link_since;
+        // Counted from the newest message, or from the link's coming up when that is later
+        // (a link back after "No reply" gets its moment to send meters again).
+        const int64_t base =
+            m_last.have_meters ? std::max(m_last.meter_ms, m_link_since) : m_link_since;
         const int64_t warn_at = base + ms_of(m_cfg.stalled_warning_s);
         const int64_t crit_at = base + ms_of(m_cfg.stalled_critical_s);
         if (m_link == LINK_UP)

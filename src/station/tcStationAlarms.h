@@ -20,6 +20,8 @@
 // recovery_s (a short burst of sound inside a silence does not end it). Time is counted only
 // while meters arrive: once they stall, the silence rules hold where they were; once the link
 // is down or switched off they are reset (nothing is known about the audio any more).
+// Stalled meters count only while the link is up, from the newest message or the link's
+// coming up, whichever is later.
 //
 // Each rule keeps its state, the time it entered it and the seconds spent in each state since
 // construction; each silence rule also the current run and the total seconds below the level.
@@ -55,10 +57,12 @@ public:
 
     // What the owner knows of the connection.
     enum teLink : int {
-        LINK_OFF = 0,  // not meant to be connected (off line by choice): nothing is watched
-        LINK_DOWN,     // meant to be connected, but no connection
-        LINK_NO_REPLY, // connected, the processor says nothing
-        LINK_UP,       // connected and answering
+        // Not meant to be connected (off line by choice, or a tool that only feeds meters):
+        // the link and stall rules stay ok; whatever is fed is still judged.
+        LINK_OFF = 0,
+        LINK_DOWN,     // meant to be connected, but no connection: warning, then critical
+        LINK_NO_REPLY, // connected, the processor says nothing: warning, then critical
+        LINK_UP,       // connected and answering; meters are expected
     };
 
     // The global whose value "In" (non-zero) puts the test tone on air ("FM TEST ").

@@ -101,8 +101,9 @@ TEST_F(AlarmsAppTest, SilenceOnTheFmOutputRaisesTheBannerAndLogsItsStartAndEnd) 
         o.silence_for_s = 3;
         o.silence_outputs = tcSimProgramme::SILENT_FM;
     }));
-    if (!joined())
-        GTEST_SKIP() << kNoMulticast;
+    // The event log lives with the front panels on the multicast group; without the group the
+    // rest is still checked.
+    const bool g2g = joined();
 
     // Setup: a warning after half a second, the alarm after one, over after one of sound.
     tcAlarmSetupFiller filler({{tcAlarmSetupDlg::SILENCE_WARNING, "0.5"},
@@ -126,13 +127,15 @@ TEST_F(AlarmsAppTest, SilenceOnTheFmOutputRaisesTheBannerAndLogsItsStartAndEnd) 
     // The silence: banner, event-log line, notification (the window is in the background).
     ASSERT_TRUE(n8test::wait_until([&] { return !banner().isEmpty(); }, 10000));
     EXPECT_TRUE(banner().startsWith("SILENCE ON FM OUTPUT 0:0")) << banner().toStdString();
-    ASSERT_TRUE(n8test::wait_until(
-        [&] {
-            return sim_log_has(QRegularExpression("^Silence on FM output: below -50\\.0 dBFS "
-                                                  "for 0:01 by "));
-        },
-        5000))
-        << health_text();
+    if (g2g) {
+        ASSERT_TRUE(n8test::wait_until(
+            [&] {
+                return sim_log_has(QRegularExpression("^Silence on FM output: below -50\\.0 dBFS "
+                                                      "for 0:01 by "));
+            },
+            5000))
+            << health_text();
+    }
     EXPECT_GE(m_window->alarm_watch()->notifications(), 1);
     EXPECT_TRUE(m_window->alarm_watch()->last_notification().contains("Silence on FM output"));
     m_window->link_status_dialog()->refresh();
@@ -150,17 +153,21 @@ TEST_F(AlarmsAppTest, SilenceOnTheFmOutputRaisesTheBannerAndLogsItsStartAndEnd) 
 
     // Sound back: the banner goes, the end is logged with the silence's length.
     ASSERT_TRUE(n8test::wait_until([&] { return banner().isEmpty(); }, 10000));
-    QString ended;
-    ASSERT_TRUE(n8test::wait_until(
-        [&] {
-            return sim_log_has(QRegularExpression("^Silence on FM output ended after 0:0[234] by "),
-                               &ended);
-        },
-        5000))
-        << health_text();
+    if (g2g) {
+        QString ended;
+        ASSERT_TRUE(n8test::wait_until(
+            [&] {
+                return sim_log_has(
+                    QRegularExpression("^Silence on FM output ended after 0:0[234] by "), &ended);
+            },
+            5000))
+            << health_text();
+    }
     m_window->link_status_dialog()->refresh();
     EXPECT_TRUE(m_window->link_status_dialog()->text().contains("Silence on FM output: ok ("));
     EXPECT_EQ(m_window->alarm_watch()->rules().rule(A::RULE_SILENCE_HD).raised, 0u);
+    if (!g2g)
+        GTEST_SKIP() << kNoMulticast << " (the event-log lines were not checked)";
 }
 
 // ---------------------------------------------------------------- the watch on a test clock
@@ -228,6 +235,10 @@ TEST_F(AlarmWatchTest, BannerLogLinesAndNotificationsFollowTheSilence) {
     m_watch->tick(A::LINK_DOWN, false);
     EXPECT_EQ(m_watch->banner_text(), "");
     EXPECT_EQ(m_lines.last(), "Silence on FM output no longer watched after 0:11: link down");
+    // Off line by choice says that.
+    play(11, -70);
+    m_watch->tick(A::LINK_OFF, false);
+    EXPECT_EQ(m_lines.last(), "Silence on FM output no longer watched after 0:11: off line");
 }
 
 TEST_F(AlarmWatchTest, NotificationsOnlyWhenWantedAndForTheAudioAndTheBox) {

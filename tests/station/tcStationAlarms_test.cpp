@@ -204,6 +204,14 @@ TEST_F(StationAlarmsTest, TimePassesWithoutFramesButNotPastStalledMeters) {
     EXPECT_EQ(seen_of(A::RULE_METERS_STALLED),
               (std::vector<tsSeen>{{A::RULE_METERS_STALLED, OK, WARN, 6.95, 0},
                                    {A::RULE_METERS_STALLED, WARN, CRIT, 14.95, 0}}));
+    // A link back after "No reply" gets its moment before its meters count as stalled.
+    m_alarms->set_link(A::LINK_NO_REPLY);
+    EXPECT_EQ(m_alarms->rule(A::RULE_METERS_STALLED).state, OK);
+    advance(5);
+    m_alarms->set_link(A::LINK_UP);
+    EXPECT_EQ(m_alarms->rule(A::RULE_METERS_STALLED).state, OK);
+    advance(2);
+    EXPECT_EQ(m_alarms->rule(A::RULE_METERS_STALLED).state, WARN);
     // Meters again: the stall ends, the gap is not silence, the run goes on from here.
     play({{6, -70}});
     EXPECT_EQ(m_alarms->rule(A::RULE_METERS_STALLED).state, OK);
