@@ -22,6 +22,7 @@ PACKAGES=(
     xvfb libxtst-dev
     dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
     dpkg-dev lintian desktop-file-utils appstream
+    libcpp-httplib-dev prometheus
 )
 
 usage() {

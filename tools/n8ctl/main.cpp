@@ -4,6 +4,8 @@
 // session on its own thread (the preset transfers wait in local event loops); their outputs
 // are printed in the order the hosts were given, and the exit code is the worst of all.
 
+#include "tcCtlCheck.h"
+#include "tcCtlExporter.h"
 #include "tcCtlOptions.h"
 #include "tcCtlSession.h"
 #include "tcPrintHooks.h"
@@ -76,6 +78,12 @@ int main(int argc, char** argv) {
         write_out(ctl_help().toUtf8());
         return CTL_OK;
     }
+    if (parsed < 0 && args.contains("check")) {
+        // A monitoring plugin's usage error is UNKNOWN, on standard output where the
+        // monitoring system reads it.
+        write_out(QString("N8 UNKNOWN - %1\n").arg(error).toUtf8());
+        return tcCtlCheck::UNKNOWN;
+    }
     if (parsed < 0) {
         std::fprintf(stderr, "n8ctl: %s\nTry n8ctl --help.\n", qPrintable(error));
         return CTL_USAGE;
@@ -85,6 +93,20 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
     std::signal(SIGPIPE, SIG_IGN);
+
+    if (o.command == "exporter") {
+        tcCtlExporter exporter(o);
+        const int rc = exporter.run(&error);
+        if (rc != CTL_OK)
+            std::fprintf(stderr, "n8ctl: %s\n", qPrintable(error));
+        return rc;
+    }
+    if (o.command == "check") {
+        tcCtlCheck check(o);
+        const int rc = check.run();
+        write_out(check.out);
+        return rc;
+    }
 
     const bool multi = o.hosts.size() > 1;
     if (!multi) {

@@ -7,8 +7,8 @@
 #include <algorithm>
 
 namespace {
-const QStringList COMMANDS = {"params", "get",     "set",  "slots", "take", "save",
-                              "backup", "restore", "diff", "csv",   "watch"};
+const QStringList COMMANDS = {"params",  "get",  "set", "slots", "take",  "save",    "backup",
+                              "restore", "diff", "csv", "watch", "check", "exporter"};
 
 // Operand counts: (least, most); -1 is any number.
 void operand_range(const QString& cmd, int* least, int* most) {
@@ -37,6 +37,11 @@ bool read_hosts_file(const QString& path, QStringList* hosts, QString* error) {
             *hosts << line;
     }
     return true;
+}
+
+QString a_monitor_option_text() {
+    return "--sample, --warning, --critical, --silence-level, --silence-time, --temperature "
+           "and --listen go with check and exporter only";
 }
 
 bool read_password_file(const QString& path, QString* password, QString* error) {
@@ -80,7 +85,7 @@ bool ctl_parse_slots(const QString& text, QVector<int>* slot_list) {
 
 bool ctl_multi_host(const QString& command) {
     return command == "params" || command == "get" || command == "slots" || command == "backup" ||
-           command == "diff";
+           command == "diff" || command == "check" || command == "exporter";
 }
 
 int ctl_parse(const QStringList& argv, tsCtlOptions* o, QString* error) {
@@ -88,6 +93,8 @@ int ctl_parse(const QStringList& argv, tsCtlOptions* o, QString* error) {
     bool from_option = false;
     bool has_interval = false;
     bool has_meter_port = false;
+    bool has_monitor_option = false;
+    bool has_listen = false;
     for (int i = 0; i < argv.size(); ++i) {
         const QString& a = argv[i];
         auto value = [&](QString* out) {
@@ -179,6 +186,12 @@ int ctl_parse(const QStringList& argv, tsCtlOptions* o, QString* error) {
                 return -1;
             }
             o->has_slots = true;
+        } else if (const int m = ctl_parse_monitor_option(a, value, &o->monitor, error)) {
+            if (m < 0)
+                return -1;
+            has_monitor_option = true;
+            if (a == "--listen")
+                has_listen = true;
         } else if (a.startsWith("--")) {
             *error = "unknown option " + a;
             return -1;
@@ -210,8 +223,21 @@ int ctl_parse(const QStringList& argv, tsCtlOptions* o, QString* error) {
         *error = "--meters and --interval go with watch only";
         return -1;
     }
-    if ((has_interval || has_meter_port) && !o->meters) {
+    const bool monitor = o->command == "check" || o->command == "exporter";
+    if ((has_interval || (has_meter_port && !monitor)) && !o->meters) {
         *error = "--interval and --meter-port go with watch --meters";
+        return -1;
+    }
+    if (has_monitor_option && !monitor) {
+        *error = a_monitor_option_text();
+        return -1;
+    }
+    if (has_listen && o->command != "exporter") {
+        *error = "--listen goes with exporter only";
+        return -1;
+    }
+    if (o->monitor.any_check_option && o->command != "check") {
+        *error = "--sample goes with check only";
         return -1;
     }
     if (o->hosts.isEmpty())
@@ -242,7 +268,8 @@ QString ctl_help() {
         "\n"
         "Options:\n"
         "  --host ADDRESS[:PORT]  the processor (IPv4 address or host name; default 127.0.0.1);\n"
-        "                         repeat it for params, get, slots, backup and diff\n"
+        "                         repeat it for params, get, slots, backup, diff, check and\n"
+        "                         exporter\n"
         "  --hosts FILE           more hosts, one a line ('#' starts a comment)\n"
         "  --port PORT            its TCP port (default 55907)\n"
         "  --password TEXT        the access password (also --password-file FILE, or the\n"
@@ -285,8 +312,42 @@ QString ctl_help() {
         "                                  the port is in use) or inside the connection; both\n"
         "                                  are taken, and standard error says which arrives\n"
         "                                  or why none does\n"
+        "  check [--sample S] [-w|--warning S] [-c|--critical S] [--silence-level DB]\n"
+        "        [--silence-time W,C] [--temperature W,C] [--meter-port N]\n"
+        "                                  a monitoring plugin (Nagios, Icinga, Checkmk):\n"
+        "                                  samples the meters for S seconds (default 5) once\n"
+        "                                  the processor answers, runs the alarm rules and\n"
+        "                                  prints one status line with performance data, such\n"
+        "                                  as \"N8 OK - Rock Heavy on air, FM -12.3 dBFS | ...\";\n"
+        "                                  exit 0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN (cannot\n"
+        "                                  connect, no meters, a usage error). An output below\n"
+        "                                  DB dBFS (default -50) is silent; silence is a\n"
+        "                                  WARNING after W seconds (default 5, also -w) and\n"
+        "                                  CRITICAL after C (default 10, also -c): a silence is\n"
+        "                                  only seen for as long as the sample, so sample at\n"
+        "                                  least W seconds. Temperature from W,C degrees\n"
+        "                                  Celsius (default 70,80) or the processor's own\n"
+        "                                  alarm (CRITICAL); the test tone on air is a WARNING\n"
+        "                                  (CRITICAL once on for a minute).\n"
+        "                                  Several hosts: one line each (NAME: ...), the\n"
+        "                                  worst state: CRITICAL, WARNING, UNKNOWN, OK\n"
+        "  exporter [--listen ADDRESS:PORT] [--silence-level DB] [--silence-time W,C]\n"
+        "           [--temperature W,C] [--meter-port N]\n"
+        "                                  a Prometheus exporter for every host given, until\n"
+        "                                  interrupted: one link per processor, reconnected as\n"
+        "                                  the Remote App does, the meters of all on one UDP\n"
+        "                                  port (default 60001) or in their connections, and\n"
+        "                                  /metrics in the Prometheus text format (n8_up,\n"
+        "                                  n8_level_dbfs, n8_alarm, n8_silence_seconds, ...)\n"
+        "                                  on ADDRESS:PORT (default 127.0.0.1:9868; a port\n"
+        "                                  alone is on 127.0.0.1). A scrape never waits for a\n"
+        "                                  processor. The alarm thresholds as for check\n"
+        "\n"
+        "A host list line may name the processor after its address: \"10.1.2.3 Studio A\";\n"
+        "check and exporter report it by that name.\n"
         "\n"
         "Exit codes: 0 done, 1 usage, 2 cannot connect, no answer or the link dropped, 3\n"
         "refused (access, locked or empty slot, out of range, another unit), 4 bad, damaged\n"
-        "or unreadable file. Several hosts: the worst code of all.\n");
+        "or unreadable file. Several hosts: the worst code of all. check has the plugin\n"
+        "codes above; exporter exits 2 when it cannot listen.\n");
 }

@@ -2,6 +2,8 @@
 // The command line of n8ctl: global options, the command and its own options, the slot lists
 // and the exit codes every command shares.
 
+#include "tcCtlMonitorOptions.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -37,6 +39,7 @@ struct tsCtlOptions {
     // watch --meters: the UDP port to listen on for meter datagrams; the processor sends to
     // 60001, another port serves where something forwards them.
     int meter_port = 60001;
+    tsCtlMonitorOptions monitor; // check and exporter
 };
 
 // Parses argv (without the program name). 0: run; 1: help was asked for; -1: a usage error,

@@ -133,15 +133,17 @@ int tcCtlSession::fail(int code, const QString& text) {
 int tcCtlSession::wait_until(const std::function<bool()>& done, int ms) {
     QElapsedTimer t;
     t.start();
+    // Wakes the sleep below now and then, to look at the time and the stop flag.
+    QTimer wake;
+    wake.start(std::max(1, std::min(ms, 100)));
     while (!done()) {
         if (m_lost)
             return CTL_LINK;
-        const qint64 left = ms - t.elapsed();
-        if (left <= 0)
+        if (ms - t.elapsed() <= 0)
             return CTL_LINK;
-        // The interface's signals arrive queued: sleep until one does.
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents,
-                                        int(std::min<qint64>(left, 100)));
+        // The interface's signals arrive queued: sleep until one does. (The overload with a
+        // time limit ignores WaitForMoreEvents and would spin a core.)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return CTL_OK;
 }
