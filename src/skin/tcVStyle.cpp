@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QPolygonF>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <cmath>
 #include <utility>
@@ -339,24 +340,38 @@ QString tcVStyle::preset_boxes() {
 }
 
 QString tcVStyle::keyboard() {
-    return fill(".PresetTree { color: %1; background-color: black; "
-                "alternate-background-color: #101010; font: 14px \"Source Code Pro\"; "
-                "selection-color: black; selection-background-color: %2; }"
-                ".PsetKeyEdit { color: white; background-color: #20202040; "
-                "font: 22px \"Source Code Pro\"; border: 3px solid #622626; "
-                "border-radius: 3px; padding-left: 4px; }"
-                ".PsetKey { color: white; background-color: #420000; "
-                "font: 22px \"Source Code Pro\"; border: 1px solid #622626; "
-                "border-radius: 3px; min-width: 0px; min-height: 0px; padding: 0px; }"
-                ".PsetKey:pressed { background-color: #722020; }"
-                ".PsetKey:disabled { color: #808080; background-color: #220000; }"
-                ".PsetSpaceKey { color: white; font: 22px; }"
-                ".PsetCtlKey { color: white; background-color: #520000; }"
-                ".PsetCtlKey:pressed { background-color: #722020; }"
-                ".PsetSaveKey { color: white; background-color: #204020; font: bold 16px; "
-                "border: 2px solid %2; border-radius: 5px; min-height: 25px; }"
-                ".PsetSaveKey:disabled { color: #808080; border-color: #808080; }"
-                ".PsetLabel { color: white; background: transparent; font: bold 16px; }");
+    QString sheet = fill(".PresetTree { color: %1; background-color: black; "
+                         "alternate-background-color: #101010; font: 14px \"Source Code Pro\"; "
+                         "selection-color: black; selection-background-color: %2; }"
+                         ".PsetKeyEdit { color: white; background-color: #20202040; "
+                         "font: 22px \"Source Code Pro\"; border: 3px solid #622626; "
+                         "border-radius: 3px; padding-left: 4px; }"
+                         ".PsetKey { color: white; background-color: #420000; "
+                         "font: 22px \"Source Code Pro\"; border: 1px solid #622626; "
+                         "border-radius: 3px; min-width: 0px; min-height: 0px; padding: 0px; }"
+                         ".PsetKey:pressed { background-color: #722020; }"
+                         ".PsetKey:disabled { color: #808080; background-color: #220000; }"
+                         ".PsetSpaceKey { color: white; font: 22px; }"
+                         ".PsetCtlKey { color: white; background-color: #520000; }"
+                         ".PsetCtlKey:pressed { background-color: #722020; }"
+                         ".PsetSaveKey { color: white; background-color: #204020; font: bold 16px; "
+                         "border: 2px solid %2; border-radius: 5px; min-height: 25px; }"
+                         ".PsetSaveKey:disabled { color: #808080; border-color: #808080; }"
+                         ".PsetLabel { color: white; background: transparent; font: bold 16px; }");
+    // The key captions grow with the GUI size, as the keyboards' rectangles do.
+    if (std::fabs(scale() - 1.0) < 1e-3)
+        return sheet;
+    // One pass, so a grown size is never grown again.
+    static const QRegularExpression sizes(QStringLiteral(" (\\d+)px"));
+    QString out;
+    int from = 0;
+    for (auto it = sizes.globalMatch(sheet); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += sheet.mid(from, m.capturedStart() - from);
+        out += QStringLiteral(" %1px").arg(px(m.captured(1).toInt()));
+        from = m.capturedEnd();
+    }
+    return out + sheet.mid(from);
 }
 
 const tcVStyle::tsPalette& tcVStyle::palette() {
