@@ -330,3 +330,29 @@ TEST(AnalysisSpectrum, LevelLabelsReadAgainstTheViewAtEveryHeight) {
         EXPECT_GE(contrast_of(tcAnalysisView::legible(wanted, Qt::black, Qt::white), Qt::black),
                   4.5);
 }
+
+// At a larger GUI size the view's title (and with it its labels and margins) grows with the
+// window rather than keeping its size at 1.0.
+TEST(AnalysisSpectrum, TitleGrowsWithTheGuiSize) {
+    auto title_height = [](double s) {
+        tsAnalysisFixture f(0);
+        tcAnalysis& a = f.make();
+        a.set_gui_scale(s, s);
+        a.resize(int(650 * s), int(240 * s));
+        QImage img(a.size(), QImage::Format_ARGB32);
+        img.fill(Qt::black);
+        a.render(&img);
+        int top = -1, bottom = -1;
+        for (int y = 0; y < int(19 * s); ++y)
+            for (int x = int(48 * s); x < int(200 * s); ++x)
+                if (qGray(img.pixel(x, y)) > 140) {
+                    if (top < 0)
+                        top = y;
+                    bottom = y;
+                }
+        return top < 0 ? 0 : bottom - top + 1;
+    };
+    const int one = title_height(1.0), big = title_height(1.5);
+    EXPECT_GT(one, 4);
+    EXPECT_GE(big, one * 13 / 10) << one << " pixels high at 1.0, " << big << " at 1.5";
+}
