@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 tcAnalysis::tcAnalysis(const tsAnalysisContext& context, QWidget* parent)
     : QWidget(parent), m_context(context) {
@@ -158,13 +159,38 @@ void tcAnalysis::slot_coproc_connect(bool connected) {
 
 void tcAnalysis::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    current_view()->paint(p, event->rect());
+    if (m_sx == 1.0 && m_sy == 1.0) {
+        current_view()->paint(p, event->rect());
+        return;
+    }
+    p.scale(m_sx, m_sy);
+    const QRect r = event->rect();
+    const QRect logical(int(std::floor(r.x() / m_sx)), int(std::floor(r.y() / m_sy)),
+                        int(std::ceil(r.width() / m_sx)) + 1,
+                        int(std::ceil(r.height() / m_sy)) + 1);
+    current_view()->paint(p, logical);
 }
 
 void tcAnalysis::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    size_views();
+}
+
+void tcAnalysis::set_gui_scale(double sx, double sy) {
+    sx = sx > 0.25 && sx < 8.0 ? sx : 1.0;
+    sy = sy > 0.25 && sy < 8.0 ? sy : 1.0;
+    if (sx == m_sx && sy == m_sy)
+        return;
+    m_sx = sx;
+    m_sy = sy;
+    size_views();
+    update();
+}
+
+void tcAnalysis::size_views() {
+    const int w = int(std::lround(width() / m_sx)), h = int(std::lround(height() / m_sy));
     for (tcAnalysisView* v : m_views)
-        v->set_size(width(), height());
+        v->set_size(w, h);
 }
 
 void tcAnalysis::mousePressEvent(QMouseEvent* event) {

@@ -65,6 +65,11 @@ public:
     void set_view(int id);
     // Lets the skin show through every view.
     void set_transparent(bool on);
+    // The GUI size: views lay out at the window's size divided by it and are drawn grown, so
+    // titles, labels and margins keep their proportions to the skin around them.
+    void set_gui_scale(double sx, double sy);
+    double gui_scale_x() const { return m_sx; }
+    double gui_scale_y() const { return m_sy; }
 
     int current_id() const { return m_current; }
     tcAnalysisView* view(int id) const;
@@ -109,6 +114,8 @@ private:
     std::array<tcAnalysisView*, VIEW_COUNT> m_views{}; // children
     int m_current = 0;
     int m_press_x = 0;
+    double m_sx = 1.0, m_sy = 1.0;
+    void size_views();
     bool m_connected = false;
     uint64_t m_data_since_switch = 0;
 };

@@ -13,8 +13,6 @@
 
 tcAnalysisDlg::tcAnalysisDlg(QWidget* parent, const QString& title) : tcVDialog(parent) {
     setWindowTitle(title);
-    setStyleSheet(tcVStyle::dialog_background() + tcVStyle::label() + tcVStyle::line_edit() +
-                  tcVStyle::check_box() + tcVStyle::push_button());
     auto* outer = new QVBoxLayout(this);
     auto* heading = new QLabel(title, this);
     QFont f = heading->font();

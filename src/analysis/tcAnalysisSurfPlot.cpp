@@ -35,13 +35,17 @@ void tcAnalysisSurfPlot::load_settings(int variant) {
 void tcAnalysisSurfPlot::set_size(int width, int height) {
     m_width = std::max(width, MIN_W);
     m_height = std::max(height, MIN_H);
-    const int ph = std::min(m_height, MAX_PICTURE_H);
-    const QSize pix(m_width - 40, ph - 40);
-    m_front_w = (3 * m_width - 120) / 4;
-    m_front_h = (2 * ph - 80) / 4;
-    // The picture ends 36 pixels above the view's bottom, leaving room for the axis labels.
-    m_pix_pos = QPoint(40, m_height - 36 - pix.height());
-    set_plot(QRect(40, m_height - 36 - m_front_h, m_front_w, m_front_h));
+    // The picture ends 36 pixels above the view's bottom, leaving room for the axis labels,
+    // and never reaches into the title's band, however full the stack.
+    const int pic_h = std::min(m_height - BOTTOM_H - TITLE_BAND_H, MAX_PICTURE_H - 40);
+    const QSize pix(m_width - LEFT_W - RIGHT_W, pic_h);
+    m_front_h = pic_h / 2;
+    // Each curve behind the front lies x_shift further right for every y_shift up; the front
+    // leaves the room the stack needs, so the full stack reaches the view's right edge.
+    const int depth = m_y_shift > 0 ? (pic_h - m_front_h) * m_x_shift / m_y_shift : pix.width() / 4;
+    m_front_w = std::clamp(pix.width() - depth, pix.width() / 2, pix.width());
+    m_pix_pos = QPoint(LEFT_W, m_height - BOTTOM_H - pix.height());
+    set_plot(QRect(LEFT_W, m_height - BOTTOM_H - m_front_h, m_front_w, m_front_h));
     // The pictures are made when the first block arrives: most 3-D views are never shown.
     m_pix_size = pix;
     for (QImage& img : m_pix)

@@ -12,6 +12,8 @@ class tcAnalysisSurfPlot : public tcAnalysisView {
 public:
     static constexpr int MIN_W = 440, MIN_H = 140;
     static constexpr int MAX_PICTURE_H = 400;
+    // Room left of the picture (level labels), right of it and under it (frequency labels).
+    static constexpr int LEFT_W = 40, RIGHT_W = 10, BOTTOM_H = 36;
 
     tcAnalysisSurfPlot(tcAnalysis* owner, const QString& section, int id, const QString& title,
                        int variant);
@@ -40,6 +42,8 @@ public:
     int expected_length() const { return m_length; }
     int bins_drawn() const { return m_m; }
     int front_width() const { return m_front_w; }
+    // Where the picture of the stack is drawn in the view.
+    QRect picture_rect() const { return QRect(m_pix_pos, m_pix_size); }
     // The picture now shown (for tests).
     const QImage& picture() const { return m_pix[size_t(m_cur)]; }
 

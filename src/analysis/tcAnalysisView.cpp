@@ -322,6 +322,36 @@ tcAnalysisView::tsFreqAxis tcAnalysisView::mpx_axis(double top_hz, int length) {
 
 // --- drawing ---------------------------------------------------------------------------------
 
+namespace {
+double luminance(const QColor& c) {
+    auto lin = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+} // namespace
+
+QColor tcAnalysisView::legible(const QColor& wanted, const QColor& bg, const QColor& text) {
+    constexpr double MIN_CONTRAST = 4.5;
+    if (contrast(wanted, bg) >= MIN_CONTRAST)
+        return wanted;
+    // Toward the text colour in steps: keeps the gradient's hue as far as it can.
+    for (int step = 1; step <= 10; ++step) {
+        const double t = step / 10.0;
+        const QColor c = QColor::fromRgbF(wanted.redF() + (text.redF() - wanted.redF()) * t,
+                                          wanted.greenF() + (text.greenF() - wanted.greenF()) * t,
+                                          wanted.blueF() + (text.blueF() - wanted.blueF()) * t);
+        if (contrast(c, bg) >= MIN_CONTRAST)
+            return c;
+    }
+    return text;
+}
+
 void tcAnalysisView::draw_view_background(QPainter& p) {
     if (m_transparent)
         return;
@@ -337,7 +367,8 @@ void tcAnalysisView::draw_title(QPainter& p) {
         return;
     p.setFont(m_title_font);
     p.setPen(m_text);
-    p.drawText(QRect(50, 0, m_width - 50, 19), Qt::AlignLeft | Qt::AlignVCenter, m_title);
+    p.drawText(QRect(50, 0, m_width - 50, TITLE_BAND_H - 1), Qt::AlignLeft | Qt::AlignVCenter,
+               m_title);
 }
 
 void tcAnalysisView::draw_frame(QPainter& p) {
@@ -360,8 +391,11 @@ void tcAnalysisView::draw_level_axis(QPainter& p) {
     for (int db = m_db_top; db >= db_bottom(); db -= step) {
         const int y = -db_to_height(db);
         QColor tick(96, 96, 96), label = m_text;
-        if (m_gaxis)
-            tick = label = QColor(colour_at(-y, h));
+        if (m_gaxis) {
+            tick = QColor(colour_at(-y, h));
+            // The gradient's low end is near black: its label must still be read.
+            label = legible(tick, m_bg, m_text);
+        }
         p.setPen(tick);
         if (m_h_grid)
             p.drawLine(-4, y, m_plot.width(), y);

@@ -47,6 +47,10 @@ public:
 
     static constexpr const char* DEFAULT_GRADIENT = "0,222222;0.20,00AA00;0.40,FFFF00;0.98,FF0000";
     static constexpr int LOOKUP_SIZE = 100;
+    // The band at the top where the title is drawn; plots stay below it.
+    static constexpr int TITLE_BAND_H = 20;
+    // A label colour wanted on bg, lightened toward text until it reads at 4.5:1 at least.
+    static QColor legible(const QColor& wanted, const QColor& bg, const QColor& text);
 
     tcAnalysisView(tcAnalysis* owner, const QString& section, int id, const QString& title,
                    int variant = 0);

@@ -149,6 +149,7 @@ void tcApWidget::startup(const QStringList& /*args*/) {
         const uint8_t zero[6] = {};
         g->set_coproc_mac(zero);
         m_bench->set_scale(g->options().scale_x, g->options().scale_y);
+        tcVStyle::set_scale(std::min(g->options().scale_x, g->options().scale_y));
     }
     build_menu();
     if (g && g->gsv_map()) {
@@ -408,6 +409,9 @@ int tcApWidget::load_bench(const QString& path) {
         log_skin(QString("ERROR: Skin \"%1\" failed to load").arg(path));
         return -1;
     }
+    // Dialogs opened from here on wear the skin's colours.
+    tcVStyle::take_skin_colours(
+        [this](const QString& name, QColor* c) { return m_bench->find_colour(name, c); });
     return 0;
 }
 
@@ -1203,6 +1207,7 @@ void tcApWidget::slot_gui_scale() {
     if (g)
         g->set_gui_scale(x, y);
     m_bench->set_scale(x, y);
+    tcVStyle::set_scale(std::min(x, y));
     resize(m_bench->scaled_size());
     place_analysis();
     update();

@@ -60,6 +60,8 @@ void tcApWidget::place_analysis() {
         r = QRect(int(std::lround(r.x() * sx)), int(std::lround(r.y() * sy)),
                   int(std::lround(r.width() * sx)), int(std::lround(r.height() * sy)));
     }
+    m_analysis->set_gui_scale(m_bench->scaled() ? m_bench->scale_x() : 1.0,
+                              m_bench->scaled() ? m_bench->scale_y() : 1.0);
     m_analysis->setGeometry(r);
     m_analysis->show();
     m_analysis->raise();

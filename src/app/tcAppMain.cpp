@@ -9,6 +9,7 @@
 #include "tcCommandLine.h"
 #include "tcCrc32.h"
 #include "tcGuiScreenRDS.h"
+#include "tcLookShots.h"
 #include "tcPresetSaveDlg.h"
 #include "tcPresetTakeDlg.h"
 #include "tcPresetViewActions.h"
@@ -43,10 +44,7 @@ void n8_init_app_resources() {
 namespace {
 void main_pallfunc(const char* /*source*/, char* text) {
     tc_strip_line_ends(text);
-    QMessageLogger(__FILE__, __LINE__, "void __cdecl main_pallfunc(const char *,char *)")
-            .debug()
-            .noquote()
-        << text;
+    QMessageLogger().debug().noquote() << text;
 }
 
 // What a rendering run shows: one screen (and page) into a file, or every screen and page
@@ -57,7 +55,8 @@ struct tsShotPlan {
     int screen = -1;
     int page = -1;
     bool wait_online = false;
-    int analysis = -1; // --analysis V: the analysis view shown in the picture
+    bool dialogs_only = false; // --dialogs-only: the dialogs' pictures, no screens or views
+    int analysis = -1;         // --analysis V: the analysis view shown in the picture
 };
 
 // Pages of the screens that have them (AGC and MPX/outputs); the others have one.
@@ -187,8 +186,10 @@ void schedule_screenshot(tcApWidget* window, const tsShotPlan& plan) {
             QDir().mkpath(plan.path);
             const tcAP3Bench* bench = window->ap_bench();
             std::vector<int> numbers;
-            for (const auto& entry : bench->screens())
-                numbers.push_back(entry.first);
+            if (!plan.dialogs_only) {
+                for (const auto& entry : bench->screens())
+                    numbers.push_back(entry.first);
+            }
             for (int n : numbers) {
                 const int pages = page_count(n);
                 for (int p = 0; p < pages; ++p) {
@@ -200,6 +201,7 @@ void schedule_screenshot(tcApWidget* window, const tsShotPlan& plan) {
             }
             if (plan.wait_online)
                 ok = render_preset_dialogs(window, plan.path) && ok;
+            ok = tcLookShots::render(window, plan.path) && ok;
             ok = window->render_dialogs(plan.path) && ok;
             ok = render_rds_pidgen(window, plan.path) && ok;
             ok = window->render_station_dialogs(plan.path) && ok;
@@ -211,6 +213,10 @@ void schedule_screenshot(tcApWidget* window, const tsShotPlan& plan) {
                                                 QDir(plan.path).filePath("link_status.png")) &&
                      ok;
                 dlg->close();
+            }
+            if (plan.dialogs_only) {
+                qApp->exit(ok ? 0 : 1);
+                return;
             }
             // Every analysis view, each with its own data when on line.
             analysis_shots->run(
@@ -281,8 +287,12 @@ int n8remote_main(int argc, char** argv) {
     tcCrc32::build_tables();
 
     // 2. Application and print hooks.
+    // A station engineer reads the console: the message and its weight, never where in our
+    // sources it came from. QT_MESSAGE_PATTERN still gives a developer the file and line.
     if (qEnvironmentVariableIsEmpty("QT_MESSAGE_PATTERN"))
-        qSetMessagePattern("%{file}:%{line} %{function}: %{message}");
+        qSetMessagePattern(QStringLiteral("%{if-warning}warning: %{endif}"
+                                          "%{if-critical}error: %{endif}"
+                                          "%{if-fatal}fatal: %{endif}%{message}"));
     QApplication app(argc, argv);
     n8_init_app_resources();
     n8_install_print_hooks();
@@ -314,6 +324,7 @@ int n8remote_main(int argc, char** argv) {
     const int page = tcAppGlobalBase::option_value(args, "--page").toInt(&ok);
     shot.page = ok ? page : -1;
     shot.wait_online = args.contains("--wait-online");
+    shot.dialogs_only = args.contains("--dialogs-only");
     const int analysis = tcAppGlobalBase::option_value(args, "--analysis").toInt(&ok);
     shot.analysis = ok && analysis >= 0 && analysis < tcAnalysis::VIEW_COUNT ? analysis : -1;
     const QString& screenshot = shot.path;

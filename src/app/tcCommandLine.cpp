@@ -26,6 +26,7 @@ const tsOption k_options[] = {
     {"--analysis", "V", "show analysis view V (0 to 16), or \"none\" for an empty region"},
     {"--screenshot", "FILE.png", "render the window into FILE.png and exit"},
     {"--screenshots", "DIR", "render every screen, page, dialog and analysis view into DIR"},
+    {"--dialogs-only", nullptr, "with --screenshots: render only the application's dialogs"},
     {"--wait-online", nullptr, "before rendering, wait until on line and meters arrived"},
     {"--coproc-port", "PORT", "connect to the co-processor on another TCP port"},
     {"--g2g-port", "PORT", "use another port for the GUI-to-GUI multicast group"},

@@ -24,15 +24,13 @@ tcDeviceEditDlg::tcDeviceEditDlg(teMode mode, const tsDevice& rec, const tcDevic
                                  QWidget* parent)
     : tcVDialog(parent), m_mode(mode), m_rec(rec), m_list(list) {
     setWindowTitle(mode == MODE_ADD ? "Add New Device" : "Edit Device");
-    setStyleSheet(tcVStyle::dialog_background() + tcVStyle::label() + tcVStyle::line_edit() +
-                  tcVStyle::push_button());
 
     m_name = new QLineEdit(this);
     m_name->setObjectName("name_edit");
     m_name->setValidator(new QRegularExpressionValidator(QRegularExpression(NAME_PATTERN), this));
     m_name->setText(rec.name);
     // Room for a whole name of 40 characters.
-    m_name->setMinimumWidth(m_name->fontMetrics().averageCharWidth() * 44);
+    m_name->setMinimumWidth(tcVStyle::px(m_name->fontMetrics().averageCharWidth() * 44));
     m_address = new QLineEdit(this);
     m_address->setObjectName("address_edit");
     m_address->setInputMask(ADDRESS_MASK);

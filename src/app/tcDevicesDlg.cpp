@@ -24,8 +24,6 @@ QPushButton* make_button(QWidget* parent, const char* text, const char* object_n
 
 tcDevicesDlg::tcDevicesDlg(tcDeviceList& list, QWidget* parent) : tcVDialog(parent), m_list(list) {
     setWindowTitle("Audio Processor Devices");
-    setStyleSheet(tcVStyle::dialog_background() + tcVStyle::tree_view(false) +
-                  tcVStyle::scroll_bar() + tcVStyle::push_button(true));
 
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName("device_tree");
@@ -35,7 +33,7 @@ tcDevicesDlg::tcDevicesDlg(tcDeviceList& list, QWidget* parent) : tcVDialog(pare
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tree->setAllColumnsShowFocus(true);
     m_tree->header()->setSectionResizeMode(COL_NAME, QHeaderView::Stretch);
-    m_tree->setMinimumSize(420, 220);
+    m_tree->setMinimumSize(tcVStyle::px(420), tcVStyle::px(220));
 
     m_add = make_button(this, "Add...", "add_btn");
     m_edit = make_button(this, "Edit...", "edit_btn");

@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSplitter>
@@ -45,14 +46,20 @@ CPresetsDlg::CPresetsDlg(const tsPresetContext& ctx, QWidget* parent)
     setObjectName("CPresetsDlg");
     setWindowTitle("Preset Library");
     setModal(false);
-    setStyleSheet(tcVStyle::dialog_background() + tcVStyle::tree_view(true) +
-                  tcVStyle::scroll_bar() + tcVStyle::push_button(true) + tcVStyle::menu_bar() +
-                  tcVStyle::menu() + tcVStyle::splitter());
     m_bar = new QMenuBar(this);
     m_arc = new tcPDlgArcBox(this);
     m_fav = new tcPDlgFavWidget(this);
     m_split = new QSplitter(Qt::Horizontal, this);
-    m_split->addWidget(m_arc);
+    // The slot list with what its colours mean right under it.
+    auto* slots_side = new QWidget(this);
+    auto* legend = new QLabel(tcPDlgArcBox::legend_html(), slots_side);
+    legend->setObjectName("slot_legend");
+    legend->setTextFormat(Qt::RichText);
+    auto* slots_layout = new QVBoxLayout(slots_side);
+    slots_layout->setContentsMargins(0, 0, 0, 0);
+    slots_layout->addWidget(m_arc, 1);
+    slots_layout->addWidget(legend);
+    m_split->addWidget(slots_side);
     m_split->addWidget(m_fav);
     m_split->setChildrenCollapsible(false);
     m_split->setStretchFactor(0, 1);
@@ -60,7 +67,7 @@ CPresetsDlg::CPresetsDlg(const tsPresetContext& ctx, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(m_bar);
     layout->addWidget(m_split);
-    resize(760, 560);
+    resize(tcVStyle::px(760), tcVStyle::px(560));
 
     for (tcPDlgListBox* list :
          std::initializer_list<tcPDlgListBox*>{m_arc, m_fav->folders(), m_fav->files()}) {
@@ -121,8 +128,6 @@ void CPresetsDlg::show_sg_flags(const QList<QPair<QString, QString>>& rows) {
     dlg->setObjectName("sg_flag_view");
     dlg->setWindowTitle("SG Flag View");
     dlg->setAttribute(Qt::WA_DeleteOnClose);
-    dlg->setStyleSheet(tcVStyle::dialog_background() + tcVStyle::tree_view(true) +
-                       tcVStyle::push_button(true));
     auto* tree = new QTreeWidget(dlg);
     tree->setColumnCount(2);
     tree->setHeaderLabels({"Preset", "SG Flag"});
@@ -135,6 +140,6 @@ void CPresetsDlg::show_sg_flags(const QList<QPair<QString, QString>>& rows) {
     auto* layout = new QVBoxLayout(dlg);
     layout->addWidget(tree);
     layout->addWidget(close, 0, Qt::AlignRight);
-    dlg->resize(420, 300);
+    dlg->resize(tcVStyle::px(420), tcVStyle::px(300));
     dlg->open();
 }

@@ -2,6 +2,7 @@
 
 #include "tcPresetReport.h"
 #include "tcSettings.h"
+#include "tcVStyle.h"
 
 #include <QHeaderView>
 #include <QTreeWidget>
@@ -16,7 +17,7 @@ bool TreeWidgetItem::operator<(const QTreeWidgetItem& other) const {
 
 CPresetsViewDlg::CPresetsViewDlg(const tcSettings& rec, const tsPresetSummary* summary,
                                  const tcParamRecord* globals, bool guru, QWidget* parent)
-    : QDialog(parent), m_tree(new QTreeWidget(this)) {
+    : tcVDialog(parent), m_tree(new QTreeWidget(this)) {
     setObjectName("CPresetsViewDlg");
     setWindowTitle("Preset View");
     setModal(true);
@@ -26,9 +27,9 @@ CPresetsViewDlg::CPresetsViewDlg(const tcSettings& rec, const tsPresetSummary* s
     m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_tree->setAlternatingRowColors(true);
     m_tree->setRootIsDecorated(false);
-    m_tree->setColumnWidth(0, 110);
-    m_tree->setMinimumHeight(400);
-    m_tree->setMinimumWidth(guru ? 900 : 320);
+    m_tree->setColumnWidth(0, tcVStyle::px(110));
+    m_tree->setMinimumHeight(tcVStyle::px(400));
+    m_tree->setMinimumWidth(tcVStyle::px(guru ? 900 : 320));
     QList<QTreeWidgetItem*> items;
     for (const QStringList& row : tcPresetReport::view_rows(rec, summary, globals, guru))
         items << new TreeWidgetItem(row);

@@ -6,7 +6,7 @@
 
 #include "tsPresetSummary.h"
 
-#include <QDialog>
+#include "tcVDialog.h"
 #include <QTreeWidgetItem>
 
 class QTreeWidget;
@@ -21,7 +21,7 @@ public:
     bool operator<(const QTreeWidgetItem& other) const override;
 };
 
-class CPresetsViewDlg : public QDialog {
+class CPresetsViewDlg : public tcVDialog {
     Q_OBJECT
 public:
     // summary and globals may be null.

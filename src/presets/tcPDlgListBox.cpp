@@ -14,6 +14,7 @@
 #include "tcPresetText.h"
 #include "tcPresetViewActions.h"
 #include "tcTouchy.h"
+#include "tcVStyle.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -244,6 +245,32 @@ tcPDlgArcBox::tcPDlgArcBox(CPresetsDlg* dlg, QWidget* parent) : tcPDlgListBox(dl
     rebuild();
 }
 
+int tcPDlgArcBox::mark_of(int lock) {
+    switch (lock) {
+    case tsPresetSummary::LOCKED:
+        return tcVStyle::MARK_LOCKED;
+    case tsPresetSummary::FACTORY_LOCKED:
+        return tcVStyle::MARK_FACTORY_LOCKED;
+    case tsPresetSummary::HIDDEN:
+        return tcVStyle::MARK_HIDDEN;
+    default:
+        return 0;
+    }
+}
+
+QString tcPDlgArcBox::legend_html() {
+    const std::pair<tcVStyle::teMark, const char*> entries[] = {
+        {tcVStyle::MARK_FACTORY_LOCKED, "Factory locked"},
+        {tcVStyle::MARK_LOCKED, "Locked"},
+        {tcVStyle::MARK_HIDDEN, "Hidden"},
+    };
+    QStringList parts;
+    for (const auto& [mark, text] : entries)
+        parts << QStringLiteral("<span style=\"color:%1\">&#9632;&nbsp;%2</span>")
+                     .arg(tcVStyle::mark_colour(mark).name(), QLatin1String(text));
+    return parts.join(QStringLiteral("&nbsp;&nbsp;&nbsp;"));
+}
+
 void tcPDlgArcBox::rebuild() {
     const std::vector<int> keep = selected_slots();
     const int current = currentItem() ? currentItem()->data(0, ROLE_DATA).toInt() : -1;
@@ -254,27 +281,28 @@ void tcPDlgArcBox::rebuild() {
         auto* item = new QTreeWidgetItem(this, {QString::asprintf("%03d", slot + 1),
                                                 s.valid ? tcPresetActions::name_of(s) : QString()});
         item->setData(0, ROLE_DATA, slot);
-        QColor colour(0, 0, 0);
         tcPresetFolders::teIcon icon = tcPresetFolders::ICON_DOC;
+        const int mark = mark_of(s.lock);
         switch (s.lock) {
         case tsPresetSummary::LOCKED:
-            colour = QColor(0, 0, 192);
             icon = tcPresetFolders::ICON_LOCKED_DOC;
             break;
         case tsPresetSummary::FACTORY_LOCKED:
-            colour = QColor(192, 0, 0);
             icon = tcPresetFolders::ICON_FACTORY_DOC;
             break;
         case tsPresetSummary::HIDDEN:
-            colour = QColor(128, 128, 0);
             icon = tcPresetFolders::ICON_HIDDEN_DOC;
             break;
         default:
             break;
         }
         item->setIcon(COL_NUMBER, tcPresetFolders::icon(icon));
-        item->setForeground(COL_NUMBER, colour);
-        item->setForeground(COL_NAME, colour);
+        // Plain slots keep the list's own text colour.
+        if (mark) {
+            const QColor colour = tcVStyle::mark_colour(tcVStyle::teMark(mark));
+            item->setForeground(COL_NUMBER, colour);
+            item->setForeground(COL_NAME, colour);
+        }
         if (slot == current)
             setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
     }

@@ -97,6 +97,11 @@ public:
 
     explicit tcPDlgArcBox(CPresetsDlg* dlg, QWidget* parent = nullptr);
 
+    // The colour mark of a slot's lock state (a tcVStyle::teMark; 0 for a plain slot).
+    static int mark_of(int lock);
+    // What the marks mean, in their colours, for a label under the list.
+    static QString legend_html();
+
     // One row per slot from the slot table.
     void rebuild();
     // Selected slots (0..159) in slot order.

@@ -31,9 +31,8 @@ tcPresetSaveDlg::tcPresetSaveDlg(const tsPresetContext& ctx, const QString& fold
 void tcPresetSaveDlg::build() {
     setObjectName("tcPresetSaveDlg");
     setWindowTitle("Save Preset");
-    setStyleSheet(tcVStyle::dialog_background() + tcVStyle::label() + tcVStyle::spin_box() +
-                  tcVStyle::line_edit() + tcVStyle::push_button(true) +
-                  "QSpinBox { font: 16px; min-height: 26px; min-width: 80px; }");
+    setStyleSheet(styleSheet() +
+                  QStringLiteral("QSpinBox { min-width: %1px; }").arg(tcVStyle::px(80)));
     auto* form = new QFormLayout;
     if (m_mode == MODE_SLOT) {
         m_slot = new QSpinBox(this);

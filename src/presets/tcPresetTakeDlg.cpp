@@ -21,14 +21,12 @@ tcPresetTakeDlg::tcPresetTakeDlg(const tsPresetContext& ctx, QWidget* parent)
     : tcVDialog(parent), m_actions(ctx) {
     setObjectName("tcPresetTakeDlg");
     setWindowTitle("Take Preset");
-    setStyleSheet(tcVStyle::dialog_background() + tcVStyle::tree_view(false) +
-                  tcVStyle::scroll_bar() + tcVStyle::push_button(true));
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName("take_tree");
     m_tree->setColumnCount(1);
     m_tree->setHeaderLabels({"Presets"});
-    m_tree->setMinimumHeight(400);
-    m_tree->setMinimumWidth(320);
+    m_tree->setMinimumHeight(tcVStyle::px(400));
+    m_tree->setMinimumWidth(tcVStyle::px(320));
     m_okay = new QPushButton("Okay", this);
     m_close = new QPushButton("Close", this);
     m_okay->setAutoDefault(false);

@@ -151,28 +151,36 @@ bool tcPresetViewActions::export_csv(QWidget* parent, const tcSettings& rec,
     return !path.isEmpty() && write_csv(path, rec);
 }
 
-bool tcPresetViewActions::render_samples(const QString& dir) const {
+std::unique_ptr<QDialog> tcPresetViewActions::sample_view(QWidget* parent) const {
     const tsItem current = live_item();
+    return std::make_unique<CPresetsViewDlg>(*current.rec, &current.summary, globals(), m_ctx.guru,
+                                             parent);
+}
+
+std::unique_ptr<QDialog> tcPresetViewActions::sample_diff(QWidget* parent) const {
+    const tsItem current = live_item();
+    // The default record against the running one shows what a difference looks like.
+    tsItem defaults;
+    defaults.rec = std::make_shared<SETTINGS>();
+    defaults.summary.set_name("Defaults");
+    const tsSettingsCrcs c = defaults.rec->crcs();
+    defaults.summary.normal_crc = c.normal.crc;
+    defaults.summary.normal_count = uint16_t(c.normal.count);
+    // The dialog builds its rows at once; the records need not outlive it.
+    return std::make_unique<tcPresetsDiffDlg>(
+        tcPresetsDiffDlg::tsSide{current.rec.get(), current.summary, "Current"},
+        tcPresetsDiffDlg::tsSide{defaults.rec.get(), defaults.summary, "Favorite"}, m_ctx.guru,
+        parent);
+}
+
+bool tcPresetViewActions::render_samples(const QString& dir) const {
     bool ok = true;
-    {
-        CPresetsViewDlg dlg(*current.rec, &current.summary, globals(), m_ctx.guru);
-        dlg.show();
+    const std::pair<std::unique_ptr<QDialog>, const char*> shots[] = {
+        {sample_view(), "view_settings.png"}, {sample_diff(), "view_diff.png"}};
+    for (const auto& [dlg, name] : shots) {
+        dlg->show();
         QCoreApplication::processEvents();
-        ok = dlg.grab().save(QDir(dir).filePath("view_settings.png"), "PNG") && ok;
-    }
-    {
-        // The default record against the running one shows what a difference looks like.
-        tsItem defaults;
-        defaults.rec = std::make_shared<SETTINGS>();
-        defaults.summary.set_name("Defaults");
-        const tsSettingsCrcs c = defaults.rec->crcs();
-        defaults.summary.normal_crc = c.normal.crc;
-        defaults.summary.normal_count = uint16_t(c.normal.count);
-        tcPresetsDiffDlg dlg({current.rec.get(), current.summary, "Current"},
-                             {defaults.rec.get(), defaults.summary, "Favorite"}, m_ctx.guru);
-        dlg.show();
-        QCoreApplication::processEvents();
-        ok = dlg.grab().save(QDir(dir).filePath("view_diff.png"), "PNG") && ok;
+        ok = dlg->grab().save(QDir(dir).filePath(QLatin1String(name)), "PNG") && ok;
     }
     return ok;
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class QDialog;
 class QWidget;
 
 class tcPresetViewActions {
@@ -47,6 +48,10 @@ public:
     tsItem live_item() const;
     // "view_settings.png" and "view_diff.png" of the running settings, for --screenshots.
     bool render_samples(const QString& dir) const;
+    // The two sample dialogs render_samples() shows: the running settings, and a difference
+    // (the default record against the running one). Not shown yet.
+    std::unique_ptr<QDialog> sample_view(QWidget* parent = nullptr) const;
+    std::unique_ptr<QDialog> sample_diff(QWidget* parent = nullptr) const;
 
 private:
     const tcParamRecord* globals() const;

@@ -2,6 +2,7 @@
 
 #include "tcPresetLinePrinter.h"
 #include "tcSettings.h"
+#include "tcVStyle.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -10,16 +11,16 @@
 
 tcPresetsDiffDlg::tcPresetsDiffDlg(const tsSide& left, const tsSide& right, bool guru,
                                    QWidget* parent)
-    : QDialog(parent), m_tree(new QTreeWidget(this)) {
+    : tcVDialog(parent), m_tree(new QTreeWidget(this)) {
     setObjectName("tcPresetsDiffDlg");
     setWindowTitle("Preset Difference");
     setModal(true);
-    resize(550, 400);
+    resize(tcVStyle::px(550), tcVStyle::px(400));
     m_tree->setColumnCount(3);
     m_tree->setHeaderLabels({"Setting", left.label, right.label});
-    m_tree->setColumnWidth(0, 200);
-    m_tree->setColumnWidth(1, 150);
-    m_tree->setColumnWidth(2, 150);
+    m_tree->setColumnWidth(0, tcVStyle::px(200));
+    m_tree->setColumnWidth(1, tcVStyle::px(150));
+    m_tree->setColumnWidth(2, tcVStyle::px(150));
     m_tree->setAlternatingRowColors(true);
     m_tree->setRootIsDecorated(false);
     if (left.rec && right.rec)
@@ -29,7 +30,7 @@ tcPresetsDiffDlg::tcPresetsDiffDlg(const tsSide& left, const tsSide& right, bool
         auto* item = new QTreeWidgetItem(m_tree, {r.label, r.left, r.right});
         if (r.differs) {
             for (int c = 0; c < 3; ++c)
-                item->setForeground(c, QColor(255, 0, 0));
+                item->setForeground(c, tcVStyle::mark_colour(tcVStyle::MARK_DIFFERS));
         }
     }
     auto* print_button = new QPushButton("Print...", this);

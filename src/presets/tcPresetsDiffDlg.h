@@ -7,12 +7,12 @@
 #include "tcPresetReport.h"
 #include "tsPresetSummary.h"
 
-#include <QDialog>
+#include "tcVDialog.h"
 
 class QTreeWidget;
 class tcSettings;
 
-class tcPresetsDiffDlg : public QDialog {
+class tcPresetsDiffDlg : public tcVDialog {
     Q_OBJECT
 public:
     struct tsSide {

@@ -1,6 +1,7 @@
 #include "tcFMRadioRecorderGui.h"
 
 #include "tcTouchy.h"
+#include "tcVStyle.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -25,17 +26,23 @@ tcFMRadioRecorderGui::~tcFMRadioRecorderGui() {
     close_progress();
 }
 
-void tcFMRadioRecorderGui::started() {
-    close_progress();
+QProgressDialog* tcFMRadioRecorderGui::make_progress(QWidget* window) {
     auto* dlg = new QProgressDialog(QStringLiteral("Recording Receiver Audio"),
-                                    QStringLiteral("Cancel"), 0, 100, m_window);
+                                    QStringLiteral("Cancel"), 0, 100, window);
     dlg->setObjectName(QString::fromLatin1(PROGRESS_NAME));
     dlg->setWindowTitle(QStringLiteral("Recording Receiver Audio"));
+    dlg->setStyleSheet(tcVStyle::dialog_sheet());
     dlg->setAutoClose(false);
     dlg->setAutoReset(false);
     dlg->setMinimumDuration(0);
-    dlg->setAttribute(Qt::WA_DeleteOnClose, true);
     dlg->setValue(0);
+    return dlg;
+}
+
+void tcFMRadioRecorderGui::started() {
+    close_progress();
+    QProgressDialog* dlg = make_progress(m_window);
+    dlg->setAttribute(Qt::WA_DeleteOnClose, true);
     connect(dlg, &QProgressDialog::canceled, this, &tcFMRadioRecorderGui::slot_rec_cancel);
     m_progress = dlg;
     dlg->show();

@@ -32,6 +32,8 @@ public:
     ~tcFMRadioRecorderGui() override;
 
     void set_file_chooser(tfChooseFile choose) { m_choose = std::move(choose); }
+    // A new progress box as a recording shows it (not shown yet).
+    static QProgressDialog* make_progress(QWidget* window);
     // The progress dialog while a recording runs, else null.
     QProgressDialog* progress_dialog() const { return m_progress.data(); }
     bool timer_running() const { return m_timer.isActive(); }

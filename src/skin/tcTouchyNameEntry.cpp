@@ -1,41 +1,81 @@
 #include "tcTouchyNameEntry.h"
 
+#include "QSoftKeyValidator.h"
+#include "tcSoftKeybdWidget.h"
+#include "tcVStyle.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace {
-constexpr int WIDTH = 460;
-constexpr int FIELD_H = 32;
+// A font grown with the GUI size, whether given in points or pixels.
+QFont grown(QFont f) {
+    const double s = tcVStyle::scale();
+    if (f.pointSizeF() > 0)
+        f.setPointSizeF(f.pointSizeF() * s);
+    else if (f.pixelSize() > 0)
+        f.setPixelSize(qRound(f.pixelSize() * s));
+    return f;
+}
+
+// Sizes at GUI size 1.0; the keyboard has the letter keyboards' width and five rows of the
+// text-entry dialog's key height.
+constexpr int KEYBOARD_W = 560;
+constexpr int KEYBOARD_H = 300;
+constexpr int MARGIN = 20;
+constexpr int LABEL_W = 60;
+constexpr int FIELD_H = 40;
 constexpr int BUTTON_W = 90;
-constexpr int BUTTON_H = 32;
+constexpr int BUTTON_H = 36;
 } // namespace
 
 tcTouchyNameEntry::tcTouchyNameEntry(QWidget* parent, const QString& title, int max_len,
                                      tfCheck check, const QString& refusal_title)
     : tcTouchyDlg(parent, title, TOUCHY_STR_ENTRY), m_check(std::move(check)),
       m_refusal_title(refusal_title) {
+    const auto px = [](int size) { return tcVStyle::px(size); };
     const int th = font_height(title_font());
-    const int y = th + 24;
-    setFixedSize(WIDTH, y + FIELD_H + 20 + BUTTON_H + 20);
+    const int width = px(KEYBOARD_W) + 2 * px(MARGIN);
+    const int y = th + px(24);
+
     m_label = new QLabel(QStringLiteral("Name:"), this);
-    m_label->setFont(text_font());
+    m_label->setFont(grown(text_font()));
     m_label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }")
                                .arg(colours().text.name()));
-    m_label->setGeometry(20, y, 60, FIELD_H);
+    m_label->setGeometry(px(MARGIN), y, px(LABEL_W), px(FIELD_H));
+    // The field looks like the keyboards' own edit line.
     m_field = new QLineEdit(this);
-    m_label->setBuddy(m_field);
-    m_field->setFont(text_font());
+    m_field->setStyleSheet(tcVStyle::keyboard());
+    m_field->setProperty("class", QStringLiteral("PsetKeyEdit QLineEdit"));
     if (max_len > 0)
         m_field->setMaxLength(max_len);
-    m_field->setGeometry(80, y, WIDTH - 100, FIELD_H);
+    const int field_x = px(MARGIN) + px(LABEL_W);
+    m_field->setGeometry(field_x, y, width - field_x - px(MARGIN) - 6, px(FIELD_H));
     m_label->setBuddy(m_field);
 
-    const int by = y + FIELD_H + 20;
+    // The same keyboard as every other text entry. It offers every key: the name rule is
+    // applied on "Okay", where a refusal can say why.
+    const int ky = y + px(FIELD_H) + px(12);
+    m_keyboard = new tcSoftKeybdWidget(this, tcSoftKeybdWidget::FMT_QWERTY,
+                                       QRect(px(MARGIN), ky, px(KEYBOARD_W), px(KEYBOARD_H)),
+                                       tcSoftKeybdWidget::EDIT_NONE, max_len > 0 ? max_len : 0);
+    m_keyboard->set_validator_mode(QSoftKeyValidator::MODE_ANY);
+    connect(m_field, &QLineEdit::textChanged, m_keyboard, &tcSoftKeybdWidget::slot_text_changed);
+    connect(m_keyboard, &tcSoftKeybdWidget::sig_key_press, this, [this] {
+        if (m_field->text() != m_keyboard->text())
+            m_field->setText(m_keyboard->text());
+        m_field->setFocus();
+    });
+
+    const int by = ky + px(KEYBOARD_H) + px(8);
     m_okay = make_button(QStringLiteral("Okay"));
-    m_okay->setGeometry(WIDTH - 2 * BUTTON_W - 40, by, BUTTON_W, BUTTON_H);
+    m_okay->setGeometry(width - 2 * px(BUTTON_W) - 2 * px(MARGIN), by, px(BUTTON_W), px(BUTTON_H));
     m_cancel = make_button(QStringLiteral("Cancel"));
-    m_cancel->setGeometry(WIDTH - BUTTON_W - 20, by, BUTTON_W, BUTTON_H);
+    m_cancel->setGeometry(width - px(BUTTON_W) - px(MARGIN), by, px(BUTTON_W), px(BUTTON_H));
+    for (QPushButton* b : {m_okay, m_cancel})
+        b->setFont(grown(b->font()));
+    setFixedSize(width, by + px(BUTTON_H) + px(MARGIN));
     connect(m_okay, &QPushButton::clicked, this, [this] { try_accept(); });
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     // Enter in the field means "Okay".

@@ -1,7 +1,8 @@
 #pragma once
-// A name prompt: a "Name:" field of a given maximum length with "Okay" and "Cancel". "Okay"
-// runs the caller's check; a refused name is shown in a box over the prompt, which stays open
-// with the typed text and the focus back in the field. Opened through touchy_name_entry().
+// A name prompt: a "Name:" field of a given maximum length, the soft keyboard under it (the
+// layout every other text entry uses) and "Okay" and "Cancel". "Okay" runs the caller's check; a
+// refused name is shown in a box over the prompt, which stays open with the typed text and the
+// focus back in the field. Opened through touchy_name_entry().
 //
 // Thread contract: GUI thread only.
 
@@ -11,6 +12,7 @@
 
 class QLabel;
 class QLineEdit;
+class tcSoftKeybdWidget;
 
 class tcTouchyNameEntry : public tcTouchyDlg {
     Q_OBJECT
@@ -26,6 +28,7 @@ public:
     QString text() const;
     int max_length() const;
     QLineEdit* field() const { return m_field; }
+    tcSoftKeybdWidget* keyboard() const { return m_keyboard; }
     QPushButton* okay_button() const { return m_okay; }
     QPushButton* cancel_button() const { return m_cancel; }
     // What "Okay" does: accepts when the check passes, else shows why and stays open. True
@@ -37,6 +40,7 @@ private:
     QString m_refusal_title;
     QLabel* m_label = nullptr;
     QLineEdit* m_field = nullptr;
+    tcSoftKeybdWidget* m_keyboard = nullptr;
     QPushButton* m_okay = nullptr;
     QPushButton* m_cancel = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "QSoftKeyValidator.h"
 #include "tcCrc32.h"
 #include "tcSoftKeybdWidget.h"
+#include "tcVStyle.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,19 +11,22 @@
 tcTouchyStrEntry::tcTouchyStrEntry(QWidget* parent, const QString& title, int format_id,
                                    int max_len)
     : tcTouchyDlg(parent, title, TOUCHY_STR_ENTRY) {
+    // Sizes at GUI size 1.0, grown with it.
+    const auto px = [](int size) { return tcVStyle::px(size); };
     const int th = font_height(title_font());
-    const int kw = keyboard_width(format_id);
-    setFixedSize(kw + 140, th + 400);
+    const int kw = px(keyboard_width(format_id));
+    const int kh = px(KEYBOARD_H);
+    setFixedSize(kw + px(140), th + px(400));
     m_keyboard =
-        new tcSoftKeybdWidget(this, format_id, QRect(20, th + 20, kw, KEYBOARD_H),
+        new tcSoftKeybdWidget(this, format_id, QRect(px(20), th + px(20), kw, kh),
                               tcSoftKeybdWidget::EDIT_TOP, effective_max_len(format_id, max_len));
 
     // The buttons line up with the edit line and the first key row.
-    const int row_h = KEYBOARD_H / 6;
+    const int row_h = kh / 6;
     m_ok = make_button(QStringLiteral("Ok"));
-    m_ok->setGeometry(kw + 40, th + 20, 80, row_h - 6);
+    m_ok->setGeometry(kw + px(40), th + px(20), px(80), row_h - 6);
     m_cancel = make_button(QStringLiteral("Cancel"));
-    m_cancel->setGeometry(kw + 40, th + 20 + row_h, 80, row_h - 6);
+    m_cancel->setGeometry(kw + px(40), th + px(20) + row_h, px(80), row_h - 6);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     // Enter on a physical keyboard in the edit line means "Ok".

@@ -1,8 +1,12 @@
 #include "tcVDialog.h"
 
+#include "tcVStyle.h"
+
 #include <QMouseEvent>
 
-tcVDialog::tcVDialog(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {}
+tcVDialog::tcVDialog(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {
+    setStyleSheet(tcVStyle::dialog_sheet());
+}
 
 void tcVDialog::mousePressEvent(QMouseEvent* event) {
     if (m_movable && m_band && event->button() == Qt::LeftButton &&

@@ -1,6 +1,8 @@
 #pragma once
-// Base of the application's own dialogs. Frameless dialogs have no title bar to move them
-// by, so a dialog that sets both drag flags can be dragged by its top band instead.
+// Base of the application's own dialogs. Each takes the application's dialog look
+// (tcVStyle::dialog_sheet, at the GUI size) at construction.
+// Frameless dialogs have no title bar to move them by, so a dialog that sets both drag flags
+// can be dragged by its top band instead.
 //
 // Thread contract: GUI thread only.
 

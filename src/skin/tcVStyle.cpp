@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QPainter>
 #include <QPolygonF>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <cmath>
+#include <utility>
 
 namespace {
 struct tsStyleState {
@@ -12,6 +15,8 @@ struct tsStyleState {
     QString accent = QString::fromLatin1(tcVStyle::DEFAULT_ACCENT);
     QString folder;
     QString images_done_for; // the folder the images were last written to
+    tcVStyle::tsPalette palette;
+    double scale = 1.0;
 };
 
 tsStyleState& state() {
@@ -335,22 +340,186 @@ QString tcVStyle::preset_boxes() {
 }
 
 QString tcVStyle::keyboard() {
-    return fill(".PresetTree { color: %1; background-color: black; "
-                "alternate-background-color: #101010; font: 14px \"Source Code Pro\"; "
-                "selection-color: black; selection-background-color: %2; }"
-                ".PsetKeyEdit { color: white; background-color: #20202040; "
-                "font: 22px \"Source Code Pro\"; border: 3px solid #622626; "
-                "border-radius: 3px; padding-left: 4px; }"
-                ".PsetKey { color: white; background-color: #420000; "
-                "font: 22px \"Source Code Pro\"; border: 1px solid #622626; "
-                "border-radius: 3px; }"
-                ".PsetKey:pressed { background-color: #722020; }"
-                ".PsetKey:disabled { color: #808080; background-color: #220000; }"
-                ".PsetSpaceKey { color: white; font: 22px; }"
-                ".PsetCtlKey { color: white; background-color: #520000; }"
-                ".PsetCtlKey:pressed { background-color: #722020; }"
-                ".PsetSaveKey { color: white; background-color: #204020; font: bold 16px; "
-                "border: 2px solid %2; border-radius: 5px; min-height: 25px; }"
-                ".PsetSaveKey:disabled { color: #808080; border-color: #808080; }"
-                ".PsetLabel { color: white; background: transparent; font: bold 16px; }");
+    QString sheet = fill(".PresetTree { color: %1; background-color: black; "
+                         "alternate-background-color: #101010; font: 14px \"Source Code Pro\"; "
+                         "selection-color: black; selection-background-color: %2; }"
+                         ".PsetKeyEdit { color: white; background-color: #20202040; "
+                         "font: 22px \"Source Code Pro\"; border: 3px solid #622626; "
+                         "border-radius: 3px; padding-left: 4px; }"
+                         ".PsetKey { color: white; background-color: #420000; "
+                         "font: 22px \"Source Code Pro\"; border: 1px solid #622626; "
+                         "border-radius: 3px; min-width: 0px; min-height: 0px; padding: 0px; }"
+                         ".PsetKey:pressed { background-color: #722020; }"
+                         ".PsetKey:disabled { color: #808080; background-color: #220000; }"
+                         ".PsetSpaceKey { color: white; font: 22px; }"
+                         ".PsetCtlKey { color: white; background-color: #520000; }"
+                         ".PsetCtlKey:pressed { background-color: #722020; }"
+                         ".PsetSaveKey { color: white; background-color: #204020; font: bold 16px; "
+                         "border: 2px solid %2; border-radius: 5px; min-height: 25px; }"
+                         ".PsetSaveKey:disabled { color: #808080; border-color: #808080; }"
+                         ".PsetLabel { color: white; background: transparent; font: bold 16px; }");
+    // The key captions grow with the GUI size, as the keyboards' rectangles do.
+    if (std::fabs(scale() - 1.0) < 1e-3)
+        return sheet;
+    // One pass, so a grown size is never grown again.
+    static const QRegularExpression sizes(QStringLiteral(" (\\d+)px"));
+    QString out;
+    int from = 0;
+    for (auto it = sizes.globalMatch(sheet); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += sheet.mid(from, m.capturedStart() - from);
+        out += QStringLiteral(" %1px").arg(px(m.captured(1).toInt()));
+        from = m.capturedEnd();
+    }
+    return out + sheet.mid(from);
+}
+
+const tcVStyle::tsPalette& tcVStyle::palette() {
+    return state().palette;
+}
+
+void tcVStyle::set_palette(const tsPalette& p) {
+    state().palette = p;
+}
+
+void tcVStyle::take_skin_colours(const std::function<bool(const QString&, QColor*)>& find) {
+    tsPalette p; // a skin without a colour gets the built-in one, not the last skin's
+    const std::pair<const char*, QColor*> names[] = {
+        {"PANEL", &p.window}, {"RECESS", &p.base},  {"EDGE", &p.edge},
+        {"TEXT", &p.text},    {"TEXT_DIM", &p.dim}, {"AMBER", &p.accent},
+    };
+    for (const auto& [name, colour] : names) {
+        QColor c;
+        if (find && find(QString::fromLatin1(name), &c) && c.isValid())
+            *colour = c;
+    }
+    // Between the recess and the panel, so striped rows stay faint.
+    p.alt_base =
+        QColor((p.base.red() * 2 + p.window.red()) / 3, (p.base.green() * 2 + p.window.green()) / 3,
+               (p.base.blue() * 2 + p.window.blue()) / 3);
+    state().palette = p;
+}
+
+double tcVStyle::scale() {
+    return state().scale;
+}
+
+void tcVStyle::set_scale(double s) {
+    state().scale = s > 0.25 && s < 8.0 ? s : 1.0;
+}
+
+int tcVStyle::px(int size_at_1) {
+    return qMax(1, int(std::lround(size_at_1 * scale())));
+}
+
+QColor tcVStyle::mark_colour(teMark mark) {
+    // Light tints: each keeps at least 4.5:1 against the list's base and striped rows.
+    switch (mark) {
+    case MARK_FACTORY_LOCKED:
+    case MARK_DIFFERS:
+        return QColor(0xFF, 0x80, 0x70); // red
+    case MARK_LOCKED:
+        return QColor(0x7F, 0xB2, 0xFF); // blue
+    case MARK_HIDDEN:
+        return QColor(0xC8, 0xC0, 0x60); // olive
+    }
+    return palette().text;
+}
+
+QString tcVStyle::dialog_sheet() {
+    const tsPalette& p = palette();
+    const QString n_window = p.window.name(), n_base = p.base.name(), n_alt = p.alt_base.name(),
+                  n_edge = p.edge.name(), n_text = p.text.name(), n_dim = p.dim.name(),
+                  n_accent = p.accent.name(), n_sel = p.selection.name();
+    const QString raised = p.edge.lighter(125).name(); // the top of a button
+    const QString hover = p.base.lighter(160).name();
+    // Progress chunks stay dark enough for the percentage drawn over them.
+    const QString chunk = QColor(0x6E, 0x4A, 0x0E).name();
+    QString s;
+    auto rule = [&s](const QString& text) { s += text; };
+    const QString font = QStringLiteral("font-family: \"Lato\"; font-size: %1px;");
+    auto f = [&font](int size) { return font.arg(px(size)); };
+
+    rule(QStringLiteral("tcVDialog, QProgressDialog { background-color: %1; color: %2; %3 }")
+             .arg(n_window, n_text, f(14)));
+    rule(QStringLiteral("QLabel { background: transparent; color: %1; %2 }").arg(n_text, f(14)));
+    rule(QStringLiteral("QLabel:disabled { color: %1; }").arg(n_dim));
+    rule(QStringLiteral("QPushButton { color: %1; %2 border: 1px solid %3; border-radius: %4px; "
+                        "background-color: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, "
+                        "stop: 0 %5, stop: 1 %6); padding: %7px %8px; }")
+             .arg(n_text, f(14), n_edge, QString::number(px(4)), raised, n_base,
+                  QString::number(px(4)), QString::number(px(14))));
+    rule(
+        QStringLiteral("QPushButton:hover, QPushButton:focus { border-color: %1; }").arg(n_accent));
+    rule(QStringLiteral("QPushButton:pressed { background-color: %1; }").arg(n_sel));
+    rule(QStringLiteral(
+             "QPushButton:disabled { color: %1; border-color: %2; background-color: %3; }")
+             .arg(n_dim, n_edge, n_window));
+    rule(QStringLiteral("QLineEdit, QSpinBox, QDoubleSpinBox, QComboBox, QTextEdit, QPlainTextEdit "
+                        "{ color: %1; background-color: %2; border: 1px solid %3; "
+                        "border-radius: %4px; %5 selection-color: %1; "
+                        "selection-background-color: %6; padding: %4px; }")
+             .arg(n_text, n_base, n_edge, QString::number(px(3)), f(14), n_sel));
+    rule(QStringLiteral("QLineEdit:focus, QSpinBox:focus, QComboBox:focus { border-color: %1; }")
+             .arg(n_accent));
+    rule(QStringLiteral("QLineEdit:disabled, QLineEdit:read-only { color: %1; }").arg(n_dim));
+    rule(QStringLiteral("QComboBox QAbstractItemView { color: %1; background-color: %2; "
+                        "selection-color: %1; selection-background-color: %3; }")
+             .arg(n_text, n_base, n_sel));
+    rule(QStringLiteral("QCheckBox, QRadioButton { color: %1; background: transparent; %2 }")
+             .arg(n_text, f(14)));
+    rule(QStringLiteral("QGroupBox { color: %1; border: 1px solid %2; border-radius: %3px; "
+                        "margin-top: 1.4em; %4 }"
+                        "QGroupBox::title { subcontrol-origin: margin; left: 8px; "
+                        "padding: 0 3px; color: %5; }")
+             .arg(n_text, n_edge, QString::number(px(4)), f(14), n_accent));
+    // Lists: light text on the recess, striped rows, a selected row in dark amber under the
+    // same light text (never dark text on a bright bar).
+    rule(QStringLiteral("QAbstractItemView { color: %1; background-color: %2; "
+                        "alternate-background-color: %3; border: 1px solid %4; %5 "
+                        "selection-color: %1; selection-background-color: %6; outline: 0; }")
+             .arg(n_text, n_base, n_alt, n_edge, f(14), n_sel));
+    rule(QStringLiteral("QAbstractItemView::item { padding: %1px 2px; }")
+             .arg(QString::number(px(1))));
+    rule(QStringLiteral("QAbstractItemView::item:hover { background-color: %1; }").arg(hover));
+    rule(QStringLiteral("QAbstractItemView::item:selected { color: %1; background-color: %2; }")
+             .arg(n_text, n_sel));
+    rule(QStringLiteral("QAbstractItemView:disabled { color: %1; }").arg(n_dim));
+    rule(QStringLiteral("QHeaderView { background-color: %1; }"
+                        "QHeaderView::section { color: %2; background-color: %1; "
+                        "border: none; border-right: 1px solid %3; border-bottom: 1px solid %3; "
+                        "padding: %4px %5px; %6 }")
+             .arg(n_window, n_text, n_edge, QString::number(px(3)), QString::number(px(6)), f(13)));
+    rule(QStringLiteral("QMenuBar { color: %1; background-color: %2; %3 }"
+                        "QMenuBar::item { background: transparent; padding: %4px %5px; }"
+                        "QMenuBar::item:selected { color: black; background-color: %6; }")
+             .arg(n_text, n_window, f(14), QString::number(px(3)), QString::number(px(10)),
+                  n_accent));
+    rule(QStringLiteral("QMenu { color: %1; background-color: %2; border: 1px solid %3; %4 }"
+                        "QMenu::item { padding: %5px %6px; }"
+                        "QMenu::item:selected { color: black; background-color: %7; }"
+                        "QMenu::item:disabled { color: %8; }"
+                        "QMenu::separator { height: 1px; background: %3; margin: 3px 6px; }")
+             .arg(n_text, n_window, n_edge, f(14), QString::number(px(4)), QString::number(px(22)),
+                  n_accent, n_dim));
+    rule(QStringLiteral("QScrollBar:vertical { width: %1px; background: %2; border: none; "
+                        "margin: 0; }"
+                        "QScrollBar:horizontal { height: %1px; background: %2; border: none; "
+                        "margin: 0; }"
+                        "QScrollBar::handle { background: %3; border-radius: %4px; }"
+                        "QScrollBar::handle:hover { background: %5; }"
+                        "QScrollBar::handle:vertical { min-height: 24px; }"
+                        "QScrollBar::handle:horizontal { min-width: 24px; }"
+                        "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; "
+                        "border: none; }"
+                        "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
+             .arg(QString::number(px(12)), n_base, raised, QString::number(px(4)), n_dim));
+    rule(QStringLiteral("QSplitter::handle { background-color: %1; }").arg(n_edge));
+    rule(QStringLiteral("QProgressBar { color: %1; background-color: %2; border: 1px solid %3; "
+                        "border-radius: %4px; text-align: center; %5 }"
+                        "QProgressBar::chunk { background-color: %6; border-radius: %4px; }")
+             .arg(n_text, n_base, n_edge, QString::number(px(4)), f(14), chunk));
+    rule(QStringLiteral("QToolTip { color: %1; background-color: %2; border: 1px solid %3; }")
+             .arg(n_text, n_window, n_edge));
+    return s;
 }

@@ -10,8 +10,10 @@
 //
 // Thread contract: GUI thread only.
 
+#include <QColor>
 #include <QImage>
 #include <QString>
+#include <functional>
 
 class tcVStyle {
 public:
@@ -75,6 +77,36 @@ public:
     // Keyboard and preset dialogs: the classes PresetTree, PsetKeyEdit, PsetKey,
     // PsetSpaceKey, PsetCtlKey, PsetSaveKey, PsetLabel (set through the "class" property).
     static QString keyboard();
+
+    // --- the application's dialog look -----------------------------------------------------
+    // The main window's colours: panels, recesses, edges, text and the amber accent. The
+    // defaults are the built-in skin's; a loaded skin hands over its own (take_skin_colours).
+    struct tsPalette {
+        QColor window{0x19, 0x1C, 0x20};    // PANEL: dialog background
+        QColor base{0x10, 0x12, 0x15};      // RECESS: lists, fields
+        QColor alt_base{0x17, 0x1A, 0x1E};  // every other list row
+        QColor edge{0x2C, 0x31, 0x38};      // EDGE: frames, button borders
+        QColor text{0xD8, 0xDC, 0xE2};      // TEXT
+        QColor dim{0x8A, 0x92, 0x9C};       // TEXT_DIM: disabled text, headings
+        QColor accent{0xFF, 0xB0, 0x20};    // AMBER: focus, titles
+        QColor selection{0x4D, 0x35, 0x09}; // selected rows: a dark amber under light text
+    };
+    static const tsPalette& palette();
+    static void set_palette(const tsPalette& p);
+    // Colours by the skin's names (TEXT, TEXT_DIM, AMBER, PANEL, RECESS, EDGE); a name the
+    // skin lacks keeps the built-in colour.
+    static void take_skin_colours(const std::function<bool(const QString& name, QColor*)>& find);
+    // The GUI size: the dialog sheet's fonts and the first size of tcVDialogs grow with it.
+    static double scale();
+    static void set_scale(double s);
+    // One sheet for every application dialog: background, labels, buttons, fields, lists with
+    // readable selected rows, menus, scroll bars, progress bars, in the palette and at scale().
+    static QString dialog_sheet();
+    // Slot and row marks used in lists: legible on the palette's base and selection.
+    enum teMark { MARK_FACTORY_LOCKED = 1, MARK_LOCKED, MARK_HIDDEN, MARK_DIFFERS };
+    static QColor mark_colour(teMark mark);
+    // A pixel size at the present scale.
+    static int px(int size_at_1);
 
 private:
     // Fills %1 foreground, %2 accent and, when images are used, %3 the folder.

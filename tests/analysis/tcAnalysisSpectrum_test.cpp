@@ -12,7 +12,9 @@
 #include "tcAnalysisSurfPlotDlg.h"
 #include "tcTouchy.h"
 
+#include <QImage>
 #include <QLineEdit>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -262,3 +264,95 @@ TEST(AnalysisSpectrumDialogs, EvsFColoursAreSixHexDigits) {
 }
 
 } // namespace
+
+namespace {
+double lum(const QColor& c) {
+    auto lin = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+}
+double contrast_of(const QColor& a, const QColor& b) {
+    return (std::max(lum(a), lum(b)) + 0.05) / (std::min(lum(a), lum(b)) + 0.05);
+}
+} // namespace
+
+// A full stack stays under the title and, with the curves behind the front, spans the view to
+// its right edge; at the main skin's size and the compact one's.
+TEST(AnalysisSpectrum, ThreeDStackStaysUnderItsTitleAndUsesTheWidth) {
+    for (const int view : {3, 10, 14}) {
+        for (const QSize size : {QSize(650, 240), QSize(520, 158)}) {
+            tsAnalysisFixture f(view);
+            tcAnalysis& a = f.make();
+            a.resize(size);
+            auto* s = static_cast<tcAnalysisSurfPlot*>(a.current_view());
+            const QRect pic = s->picture_rect();
+            EXPECT_GE(pic.top(), tcAnalysisView::TITLE_BAND_H) << view;
+            // Enough blocks at full level to fill the stack to its top.
+            const auto b = block(s->expected_length(), 255);
+            for (int i = 0; i < pic.height() + 8; ++i)
+                a.rx_analysis(b.data(), int(b.size()));
+            const QImage& img = s->picture();
+            int top = img.height(), right = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (qAlpha(img.pixel(x, y)) != 0 && qGray(img.pixel(x, y)) > 16) {
+                        top = std::min(top, y);
+                        right = std::max(right, x);
+                    }
+            EXPECT_GE(pic.top() + top, tcAnalysisView::TITLE_BAND_H) << view;
+            EXPECT_GE(pic.left() + right, size.width() * 9 / 10)
+                << view << " at " << size.width() << " uses too little of the width";
+        }
+    }
+}
+
+// The A-Clip view's level labels take the gradient's colour; the bottom one (near black on
+// the gradient) must still read against the view.
+TEST(AnalysisSpectrum, LevelLabelsReadAgainstTheViewAtEveryHeight) {
+    tsAnalysisFixture f(5);
+    tcAnalysis& a = f.make();
+    a.resize(650, 240);
+    tcAnalysisView* v = a.current_view();
+    QImage img(a.size(), QImage::Format_ARGB32);
+    img.fill(Qt::black);
+    a.render(&img);
+    const QRect plot = v->plot();
+    // The bottom label sits left of the plot at its bottom edge.
+    const QRect label(0, plot.bottom() - 8, plot.left() - 6, 16);
+    const QColor bg = img.pixelColor(2, plot.bottom() - 9);
+    double best = 1.0;
+    for (int y = label.top(); y <= label.bottom(); ++y)
+        for (int x = label.left(); x <= label.right(); ++x)
+            best = std::max(best, contrast_of(img.pixelColor(x, y), bg));
+    EXPECT_GE(best, 4.5) << "bottom label on " << bg.name().toStdString();
+    for (const QColor& wanted : {QColor(0x22, 0x22, 0x22), QColor(0x00, 0x40, 0x00)})
+        EXPECT_GE(contrast_of(tcAnalysisView::legible(wanted, Qt::black, Qt::white), Qt::black),
+                  4.5);
+}
+
+// At a larger GUI size the view's title (and with it its labels and margins) grows with the
+// window rather than keeping its size at 1.0.
+TEST(AnalysisSpectrum, TitleGrowsWithTheGuiSize) {
+    auto title_height = [](double s) {
+        tsAnalysisFixture f(0);
+        tcAnalysis& a = f.make();
+        a.set_gui_scale(s, s);
+        a.resize(int(650 * s), int(240 * s));
+        QImage img(a.size(), QImage::Format_ARGB32);
+        img.fill(Qt::black);
+        a.render(&img);
+        int top = -1, bottom = -1;
+        for (int y = 0; y < int(19 * s); ++y)
+            for (int x = int(48 * s); x < int(200 * s); ++x)
+                if (qGray(img.pixel(x, y)) > 140) {
+                    if (top < 0)
+                        top = y;
+                    bottom = y;
+                }
+        return top < 0 ? 0 : bottom - top + 1;
+    };
+    const int one = title_height(1.0), big = title_height(1.5);
+    EXPECT_GT(one, 4);
+    EXPECT_GE(big, one * 13 / 10) << one << " pixels high at 1.0, " << big << " at 1.5";
+}

@@ -9,6 +9,7 @@
 #include "tcPresetFile.h"
 #include "tcPresetIndex.h"
 #include "tcTouchyNameEntry.h"
+#include "tcVStyle.h"
 
 #include <QAction>
 #include <QLabel>
@@ -78,7 +79,20 @@ TEST_F(PresetLibrary, TheSlotListShowsEverySlotWithItsLockColour) {
     EXPECT_EQ(arc->topLevelItem(159)->text(0), "160");
     EXPECT_EQ(arc->topLevelItem(0)->text(1),
               tcPresetActions::name_of(host.preset_summary(0))); // factory locked
-    EXPECT_EQ(arc->topLevelItem(0)->foreground(1).color(), QColor(192, 0, 0));
+    EXPECT_EQ(arc->topLevelItem(0)->foreground(1).color(),
+              tcVStyle::mark_colour(tcVStyle::MARK_FACTORY_LOCKED));
+    // What the colours mean is told under the list, each in its colour.
+    const QLabel* legend = d.findChild<QLabel*>("slot_legend");
+    ASSERT_NE(legend, nullptr);
+    for (const auto& [mark, text] :
+         {std::make_pair(tcVStyle::MARK_FACTORY_LOCKED, "Factory locked"),
+          std::make_pair(tcVStyle::MARK_LOCKED, "Locked"),
+          std::make_pair(tcVStyle::MARK_HIDDEN, "Hidden")}) {
+        EXPECT_TRUE(legend->text().contains(
+            QStringLiteral("color:%1\">&#9632;&nbsp;%2")
+                .arg(tcVStyle::mark_colour(mark).name(), QLatin1String(text))))
+            << text;
+    }
     EXPECT_EQ(arc->topLevelItem(159)->text(1), "");
     EXPECT_TRUE(arc->list_enabled());
     EXPECT_EQ(d.folders_box()->topLevelItem(0)->text(0), "favorites");

@@ -10,6 +10,7 @@
 #include "tcPresetsDiffDlg.h"
 #include "tcSettings.h"
 #include "tcTouchy.h"
+#include "tcVStyle.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,7 +82,8 @@ TEST_F(ViewDialogs, DiffShowsDifferingRowsInRedAndPrintsThemToPdf) {
     EXPECT_EQ(t->headerItem()->text(2), "Favorite");
     QStringList red;
     for (int i = 0; i < t->topLevelItemCount(); ++i) {
-        if (t->topLevelItem(i)->foreground(1).color() == QColor(255, 0, 0))
+        if (t->topLevelItem(i)->foreground(1).color() ==
+            tcVStyle::mark_colour(tcVStyle::MARK_DIFFERS))
             red << t->topLevelItem(i)->text(0);
     }
     EXPECT_EQ(red, (QStringList{"CRC", QString::fromUtf8(f->name)}));

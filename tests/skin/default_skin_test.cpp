@@ -178,3 +178,32 @@ TEST_P(DefaultSkin, EveryObjectLiesOnTheSurface) {
         EXPECT_TRUE(surface.contains(o->rect())) << o->name().toStdString();
     }
 }
+
+// The processing screens with one page lay their controls across their area as the others
+// do: the controls span most of its width.
+TEST_P(DefaultSkin, ProcessingScreensSpreadTheirControlsAcrossTheArea) {
+    ASSERT_EQ(m_rc, 0);
+    const tsSkinRegion* home = bench().find_region(QStringLiteral("HOME_FREE_DRAW"));
+    ASSERT_TRUE(home);
+    const QRect area = home->rect;
+    QStringList mblim = {"MBLIM_MB_KNEE_KNOB", "MBLIM_MB_KNEE_DSPY"};
+    for (const char* t : {"01", "02", "03", "30", "36"})
+        mblim << QStringLiteral("TWEEKER_%1_KNOB").arg(t)
+              << QStringLiteral("TWEEKER_%1_DSPY").arg(t);
+    QStringList input;
+    for (const auto& screen : default_skin_screens())
+        if (screen.name == QLatin1String("FLOW_INP"))
+            input = screen.objects;
+    const std::pair<const char*, QStringList> screens[] = {{"FLOW_INP", input},
+                                                           {"FLOW_MBLIM", mblim}};
+    for (const auto& [screen, names] : screens) {
+        QRect used;
+        for (const QString& name : names) {
+            const tcGuiObject* o = bench().find_object(name);
+            ASSERT_TRUE(o) << name.toStdString();
+            used = used.united(o->rect());
+        }
+        EXPECT_GE(used.width(), area.width() * 85 / 100)
+            << screen << " uses " << used.width() << " of " << area.width();
+    }
+}

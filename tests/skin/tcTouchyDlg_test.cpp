@@ -5,9 +5,12 @@
 #include "QSoftKeyValidator.h"
 #include "tcSoftKeybdWidget.h"
 #include "tcTouchyDlg.h"
+#include "tcTouchyNameEntry.h"
 #include "tcTouchyStrEntry.h"
+#include "tcVStyle.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -238,4 +241,62 @@ TEST(TouchyDlg, PasswordGivesOnlyTheCrc) {
     cancelled.reject();
     EXPECT_EQ(cancelled.crc(), 0u);
     EXPECT_EQ(cancelled.text(), QString());
+}
+
+namespace {
+// The keys of a keyboard must not overlap, and each caption must fit its key.
+void expect_keys_laid_out(const tcSoftKeybdWidget& kb, const char* where) {
+    const auto& keys = kb.keys();
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const QRect a = keys[i]->geometry();
+        EXPECT_TRUE(kb.rect().contains(a)) << where << " key " << i << " outside the keyboard";
+        const QString caption = keys[i]->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+        EXPECT_LE(keys[i]->fontMetrics().horizontalAdvance(caption), a.width() - 2)
+            << where << " caption " << caption.toStdString() << " is cut";
+        for (size_t j = i + 1; j < keys.size(); ++j)
+            EXPECT_FALSE(a.intersects(keys[j]->geometry()))
+                << where << " keys " << keys[i]->text().toStdString() << " and "
+                << keys[j]->text().toStdString() << " overlap";
+    }
+}
+} // namespace
+
+// The library's name prompts open over the library, whose own sheet sizes its buttons: the
+// prompt's keyboard is the one every text entry uses and keeps its keys apart, at GUI size
+// 1.0 and 1.5.
+TEST(TouchyDlg, NameEntryKeyboardIsTheSharedLayoutWithKeysApart) {
+    for (const double scale : {1.0, 1.5}) {
+        tcVStyle::set_scale(scale);
+        QDialog library;
+        library.setStyleSheet(tcVStyle::dialog_sheet() + tcVStyle::push_button(true));
+        tcTouchyNameEntry prompt(&library, QStringLiteral("Rename Favorite File"), 40, nullptr,
+                                 QStringLiteral("Rename"));
+        prompt.show();
+        QCoreApplication::processEvents();
+        tcSoftKeybdWidget* kb = prompt.keyboard();
+        ASSERT_NE(kb, nullptr);
+        const tsSoftKeybdLayout* qwerty =
+            tcSoftKeybdWidget::find_layout(tcSoftKeybdWidget::FMT_QWERTY);
+        ASSERT_NE(qwerty, nullptr);
+        EXPECT_EQ(kb->keys().size(), qwerty->keys.size());
+        EXPECT_TRUE(prompt.rect().contains(kb->geometry()));
+        expect_keys_laid_out(*kb, scale > 1 ? "1.5" : "1.0");
+        render(prompt, scale > 1 ? "name_entry_15" : "name_entry_10");
+
+        // Typing on it fills the field, which "Okay" takes.
+        prompt.set_text(QString());
+        for (const QChar c : QStringLiteral("ab")) {
+            tcSoftKeybdBtn* key = kb->key_for(c);
+            ASSERT_NE(key, nullptr);
+            QTest::mouseClick(key, Qt::LeftButton);
+        }
+        QTest::mouseClick(kb->key_for(QChar(tcSoftKeybdWidget::KEY_BACKSPACE)), Qt::LeftButton);
+        EXPECT_EQ(prompt.field()->text(), QStringLiteral("a"));
+        prompt.field()->setText(QStringLiteral("abc"));
+        EXPECT_EQ(kb->text(), QStringLiteral("abc"));
+        QTest::mouseClick(prompt.okay_button(), Qt::LeftButton);
+        EXPECT_EQ(prompt.result(), QDialog::Accepted);
+        EXPECT_EQ(prompt.text(), QStringLiteral("abc"));
+    }
+    tcVStyle::set_scale(1.0);
 }

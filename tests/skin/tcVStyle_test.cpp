@@ -53,6 +53,7 @@ std::vector<std::pair<const char*, std::function<QString()>>> all_sheets() {
         {"widget", [] { return tcVStyle::widget_background(); }},
         {"preset_boxes", [] { return tcVStyle::preset_boxes(); }},
         {"keyboard", [] { return tcVStyle::keyboard(); }},
+        {"dialog_sheet", [] { return tcVStyle::dialog_sheet(); }},
     };
 }
 
