@@ -62,7 +62,8 @@ build_main() {
 build_fuzz() {
     CC=clang CXX=clang++ cmake -S "$ROOT" -B "$FUZZ_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DN8_FUZZ=ON -DN8_BUILD_TESTS=OFF -DN8_BUILD_BENCH=OFF $(werror_flag)
-    cmake --build "$FUZZ_DIR" -j "$JOBS"
+    # Only what its tests run: the tools (simulator, n8ctl, ...) are built and tested above.
+    cmake --build "$FUZZ_DIR" -j "$JOBS" --target n8_fuzz_checked
 }
 
 cmd="${1:-}"

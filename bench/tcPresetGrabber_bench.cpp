@@ -20,6 +20,9 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -160,30 +163,13 @@ BENCHMARK(BM_GrabAllSlotsFloorReadyMadeFrames)->Unit(benchmark::kMillisecond)->U
 
 // ---- n8ctl backup ------------------------------------------------------------------------------
 // "n8ctl backup" of all 160 slots, the program as a nightly script runs it (start, connect,
-// grab, write, read back, exit), from one simulator and from eight at once, against the floor
-// above measured again in this run. Read "ratio_to_floor": wall time per slot over the floor's.
+// grab, write, read back, exit), from one simulator and from eight at once. The floor is the
+// same 160 request/reply round trips from a client of plain sockets (n8backupfloor), started
+// as a process the same way against the same simulator in this run. Read "ratio_to_floor":
+// the backup's wall time over the floor's; for eight simulators "ratio_to_one_host": the wall
+// time over one simulator's backup, measured again in this run.
 
 namespace {
-
-// The floor's time per slot, measured once per run.
-double floor_us_per_slot() {
-    static double us = 0;
-    if (us > 0)
-        return us;
-    tsFloorPeer floor;
-    tsLink link(floor.peer.port());
-    if (!wait_for([&] { return link.iface->is_connected(); }))
-        return 0;
-    SETTINGS rec;
-    link.grab_all(rec); // warm-up
-    QElapsedTimer t;
-    t.start();
-    const int rounds = 5;
-    for (int i = 0; i < rounds; ++i)
-        link.grab_all(rec);
-    us = double(t.nsecsElapsed()) / 1000.0 / (rounds * tsPresetSummary::NUM_SLOTS);
-    return us;
-}
 
 // A simulator with every slot holding a preset (its factory content fills only some).
 std::unique_ptr<tcSimServer> full_simulator() {
@@ -214,40 +200,105 @@ std::unique_ptr<tcSimServer> full_simulator() {
     return sim;
 }
 
+// CPU time of the finished child processes so far (QProcess reaps them).
+double children_cpu_ms() {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// Median wall time in ms of running program with args (each run must exit 0), or -1.
+double median_run_ms(const QString& program, const QStringList& args, int runs) {
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        QProcess p;
+        p.start(program, args);
+        if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit ||
+            p.exitCode() != 0)
+            return -1;
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+struct tsBackupRig {
+    std::vector<std::unique_ptr<tcSimServer>> sims;
+    QTemporaryDir dir;
+
+    bool fill(int hosts) {
+        for (int i = 0; i < hosts; ++i) {
+            sims.push_back(full_simulator());
+            if (!sims.back())
+                return false;
+        }
+        return true;
+    }
+    QStringList backup_args(int hosts) const {
+        QStringList args;
+        for (int i = 0; i < hosts; ++i)
+            args << "--host" << QString("127.0.0.1:%1").arg(sims[size_t(i)]->port());
+        args << "backup" << QDir(dir.path()).filePath("bench.pkg");
+        return args;
+    }
+    ~tsBackupRig() {
+        for (auto& s : sims)
+            s->stop();
+    }
+};
+
+// The n8ctl timed: N8CTL_BIN in the environment names another build's (a before/after run).
+QString n8ctl_bin() {
+    return qEnvironmentVariable("N8CTL_BIN", N8CTL_BIN);
+}
+
 void backup_bench(benchmark::State& state, int hosts) {
     ensure_app();
     tc_print_hooks_install(&quiet);
-    const double floor = floor_us_per_slot();
-    std::vector<std::unique_ptr<tcSimServer>> sims;
-    QStringList args;
-    for (int i = 0; i < hosts; ++i) {
-        sims.push_back(full_simulator());
-        if (!sims.back()) {
-            state.SkipWithError("the simulator did not fill");
-            return;
-        }
-        args << "--host" << QString("127.0.0.1:%1").arg(sims.back()->port());
+    tsBackupRig rig;
+    if (!rig.fill(hosts)) {
+        state.SkipWithError("the simulator did not fill");
+        return;
     }
-    QTemporaryDir dir;
-    args << "backup" << QDir(dir.path()).filePath("bench.pkg");
-    QElapsedTimer t;
-    t.start();
+    const QStringList args = rig.backup_args(hosts);
+    // Warm the page cache for both programs before anything is timed.
+    median_run_ms(n8ctl_bin(), rig.backup_args(1), 1);
+    median_run_ms(N8FLOOR_BIN, {"127.0.0.1", QString::number(rig.sims[0]->port()), "160"}, 1);
+    const double floor_ms =
+        median_run_ms(N8FLOOR_BIN, {"127.0.0.1", QString::number(rig.sims[0]->port()), "160"}, 5);
+    const double one_ms = hosts > 1 ? median_run_ms(n8ctl_bin(), rig.backup_args(1), 5) : 0;
+    if (floor_ms <= 0 || one_ms < 0) {
+        state.SkipWithError("the floor client or the one-host backup failed");
+        return;
+    }
+    std::vector<double> ms;
+    const double cpu0 = children_cpu_ms();
     for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
         QProcess p;
-        p.start(N8CTL_BIN, args);
+        p.start(n8ctl_bin(), args);
         if (!p.waitForFinished(120000) || p.exitCode() != 0) {
             state.SkipWithError("the backup failed");
             return;
         }
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    const double done_slots = double(state.iterations()) * tsPresetSummary::NUM_SLOTS * hosts;
-    const double us = double(t.nsecsElapsed()) / 1000.0 / done_slots;
-    state.SetItemsProcessed(int64_t(done_slots));
-    state.counters["us_per_slot"] = us;
-    state.counters["floor_us_per_slot"] = floor;
-    state.counters["ratio_to_floor"] = floor > 0 ? us / floor : 0;
-    for (auto& s : sims)
-        s->stop();
+    std::sort(ms.begin(), ms.end());
+    const double median = ms[ms.size() / 2];
+    state.SetItemsProcessed(int64_t(state.iterations()) * tsPresetSummary::NUM_SLOTS * hosts);
+    state.counters["median_ms"] = median;
+    state.counters["floor_ms"] = floor_ms;
+    state.counters["ratio_to_floor"] = median / floor_ms;
+    state.counters["cpu_ms_per_host"] =
+        (children_cpu_ms() - cpu0) / double(state.iterations()) / double(hosts);
+    if (hosts > 1) {
+        state.counters["one_host_ms"] = one_ms;
+        state.counters["ratio_to_one_host"] = median / one_ms;
+    }
 }
 
 void BM_N8ctlBackup160SlotsOneSimulator(benchmark::State& state) {
@@ -264,6 +315,6 @@ void BM_N8ctlBackup160SlotsEightSimulators(benchmark::State& state) {
 BENCHMARK(BM_N8ctlBackup160SlotsEightSimulators)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(3);
+    ->Iterations(5);
 
 } // namespace

@@ -27,10 +27,14 @@ function(n8_add_library target)
 endfunction()
 
 # One test program per source folder, each test case registered with CTest.
+# SKIP names files of the folder that another target compiles (once, for every user).
 function(n8_add_test_dir target)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LIBS;SKIP" ${ARGN})
     file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
          ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    foreach(_skip IN LISTS ARG_SKIP)
+        list(REMOVE_ITEM _srcs ${CMAKE_CURRENT_SOURCE_DIR}/${_skip})
+    endforeach()
     if(NOT _srcs)
         return()
     endif()

@@ -300,6 +300,8 @@ void tcApWidget::build_menu() {
     connect(presets->addAction("Save..."), &QAction::triggered, this, &tcApWidget::slot_pset_save);
     connect(presets->addAction("Library..."), &QAction::triggered, this,
             &tcApWidget::slot_preset_dlg);
+    connect(presets->addAction("Back Up All Slots..."), &QAction::triggered, this,
+            &tcApWidget::slot_back_up_all_slots);
 }
 
 QAction* tcApWidget::menu_action(const QString& text) const {

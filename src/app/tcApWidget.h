@@ -239,6 +239,8 @@ public slots:
     void slot_pset_take();
     void slot_pset_save();
     void slot_preset_dlg();
+    // Every valid slot into one package chosen by the user (the library's entry does the same).
+    void slot_back_up_all_slots();
     void slot_device_dlg();
     void slot_choose_skin();
     void slot_setnic();

@@ -188,6 +188,12 @@ void tcApWidget::slot_preset_dlg() {
     m_presets_dlg->show();
 }
 
+void tcApWidget::slot_back_up_all_slots() {
+    if (!access_granted(ACCESS_PROCESSING, ACCESS_DIALOG))
+        return;
+    tcPresetPackageActions(preset_context()).back_up_all(this);
+}
+
 tcPresetTakeDlg* tcApWidget::take_dialog() const {
     return m_take_dlg;
 }

@@ -1,11 +1,14 @@
 #include "CPresetsDlg.h"
 
 #include "tcPDlgListBox.h"
+#include "tcPresetPackageActions.h"
 #include "tcVStyle.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSplitter>
@@ -47,6 +50,10 @@ CPresetsDlg::CPresetsDlg(const tsPresetContext& ctx, QWidget* parent)
     setWindowTitle("Preset Library");
     setModal(false);
     m_bar = new QMenuBar(this);
+    // In the File menu whichever list owns the bar: a backup needs no selection.
+    m_back_up_all = new QAction("Back Up All Slots...", this);
+    connect(m_back_up_all, &QAction::triggered, this,
+            [this] { tcPresetPackageActions(context()).back_up_all(this); });
     m_arc = new tcPDlgArcBox(this);
     m_fav = new tcPDlgFavWidget(this);
     m_split = new QSplitter(Qt::Horizontal, this);
@@ -111,6 +118,11 @@ void CPresetsDlg::slot_take_my_menu(tcPDlgListBox* list) {
     m_bar->clear();
     list->update_actions();
     list->fill_menu_bar(m_bar);
+    const QList<QAction*> menus = m_bar->actions();
+    if (!menus.isEmpty() && menus.first()->menu()) {
+        menus.first()->menu()->addSeparator();
+        menus.first()->menu()->addAction(m_back_up_all);
+    }
 }
 
 void CPresetsDlg::drop(tcPDlgListBox* target, QTreeWidgetItem* item) {

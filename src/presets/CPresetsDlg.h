@@ -16,6 +16,7 @@
 #include <QPointer>
 
 class CPresetsDlg;
+class QAction;
 class QMenuBar;
 class QTreeWidgetItem;
 class QPushButton;
@@ -86,6 +87,7 @@ private:
     tcPresetActions m_actions;
     tcPresetClipboard m_clip;
     QMenuBar* m_bar = nullptr;
+    QAction* m_back_up_all = nullptr;
     QSplitter* m_split = nullptr;
     tcPDlgArcBox* m_arc = nullptr;
     tcPDlgFavWidget* m_fav = nullptr;

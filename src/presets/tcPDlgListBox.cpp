@@ -226,6 +226,9 @@ tcPDlgArcBox::tcPDlgArcBox(CPresetsDlg* dlg, QWidget* parent) : tcPDlgListBox(dl
     add_action(
         "Delete\tDel", MENU_EDIT, [this] { do_delete(); }, QKeySequence(Qt::Key_Delete));
     add_action("Rename...", MENU_EDIT, [this] { do_rename(); });
+    add_action(
+        "Select All\tCtrl+A", MENU_EDIT, [this] { select_valid(); },
+        QKeySequence(QKeySequence::SelectAll));
     add_separator();
     add_action("Lock Preset", MENU_EDIT, [this] { do_lock(tsPresetSummary::LOCKED); });
     add_action("Un-Lock Preset", MENU_EDIT, [this] { do_lock(tsPresetSummary::UNLOCKED); });
@@ -324,6 +327,27 @@ void tcPDlgArcBox::select_slots(const std::vector<int>& slots_to_select) {
         if (QTreeWidgetItem* item = topLevelItem(slot))
             item->setSelected(true);
     }
+}
+
+void tcPDlgArcBox::select_valid() {
+    std::vector<int> valid;
+    for (int slot = 0; slot < tsPresetSummary::NUM_SLOTS; ++slot) {
+        if (m_dlg->actions().slot_summary(slot).valid)
+            valid.push_back(slot);
+    }
+    select_slots(valid);
+    if (!valid.empty())
+        setCurrentItem(topLevelItem(valid.front()), 0, QItemSelectionModel::NoUpdate);
+}
+
+void tcPDlgArcBox::keyPressEvent(QKeyEvent* event) {
+    // Select all means every preset: the empty slots would only make copy and view refuse.
+    if (event->matches(QKeySequence::SelectAll)) {
+        select_valid();
+        event->accept();
+        return;
+    }
+    tcPDlgListBox::keyPressEvent(event);
 }
 
 void tcPDlgArcBox::update_actions() {

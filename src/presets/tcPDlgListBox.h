@@ -107,6 +107,8 @@ public:
     // Selected slots (0..159) in slot order.
     std::vector<int> selected_slots() const;
     void select_slots(const std::vector<int>& slots_to_select);
+    // Selects the slots that hold a preset (Ctrl+A).
+    void select_valid();
 
     void update_actions() override;
     bool copy_selection() override;
@@ -123,6 +125,7 @@ public:
     void do_install_factory_pkg();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     std::vector<tcPresetViewActions::tsItem> view_items() override;
     QString diff_label() const override;
 };

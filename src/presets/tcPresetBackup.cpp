@@ -11,6 +11,11 @@
 #include <QSaveFile>
 #include <QSet>
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 namespace {
 QString name_of(const tsPresetSummary& s) {
@@ -59,6 +64,81 @@ int tcPresetBackup::slot_of_entry(const QString& path) {
     return number >= 1 && number <= tsPresetSummary::NUM_SLOTS ? number - 1 : -1;
 }
 
+namespace {
+// Makes each fetched slot's file on a thread of its own while the next slot is fetched: the
+// processor's round trips, not the file work, set the pace of a backup. Jobs run in the order
+// posted; the destructor lets the posted ones finish.
+class tcEntryWorker {
+public:
+    explicit tcEntryWorker(std::function<void(int)> job)
+        : m_job(std::move(job)), m_thread([this] { run(); }) {}
+    ~tcEntryWorker() {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_quit = true;
+        }
+        m_cond.notify_all();
+        m_thread.join();
+    }
+    void post(int job) {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_queue.push_back(job);
+        }
+        m_cond.notify_all();
+    }
+    // Returns once n jobs have finished.
+    void wait_done(int n) {
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_cond.wait(hold, [&] { return m_done >= n; });
+    }
+
+private:
+    void run() {
+        std::unique_lock<std::mutex> hold(m_lock);
+        for (;;) {
+            m_cond.wait(hold, [&] { return m_quit || !m_queue.empty(); });
+            if (m_queue.empty())
+                return;
+            const int job = m_queue.front();
+            m_queue.pop_front();
+            hold.unlock();
+            m_job(job);
+            hold.lock();
+            ++m_done;
+            m_cond.notify_all();
+        }
+    }
+
+    std::function<void(int)> m_job;
+    std::mutex m_lock;
+    std::condition_variable m_cond;
+    std::deque<int> m_queue;
+    int m_done = 0;
+    bool m_quit = false;
+    std::thread m_thread; // last: starts once the rest is ready
+};
+
+// The package as packed holds exactly the entries made and checked (each once, byte for byte)
+// and the index.
+bool verify_package(const QByteArray& bytes, const QVector<tcPresetPackage::tsEntry>& files,
+                    QString* why) {
+    QVector<tcPresetPackage::tsEntry> raw;
+    QString reason;
+    if (tcPresetPackage::read_all(bytes, &raw, &reason) != tcPresetPackage::PKG_OK)
+        return fail(why, "The backup does not read back: " +
+                             (reason.isEmpty() ? QString("Not a preset package.") : reason));
+    if (raw.size() != files.size())
+        return fail(why, "The backup does not read back whole.");
+    for (int i = 0; i < raw.size(); ++i) {
+        if (raw[i].path != files[i].path || raw[i].data != files[i].data)
+            return fail(why,
+                        QString("The entry \"%1\" does not read back as made.").arg(files[i].path));
+    }
+    return true;
+}
+} // namespace
+
 bool tcPresetBackup::write(const QString& package_path, const tcApIfaceHost& host,
                            const QVector<int>& which, const tfGrab& grab, const QByteArray& key,
                            QString* why, QVector<int>* written, const tfProgress& progress) {
@@ -71,29 +151,53 @@ bool tcPresetBackup::write(const QString& package_path, const tcApIfaceHost& hos
     if (written)
         written->clear();
     // Built in memory (a few kilobytes a slot) and written once: a killed backup leaves no
-    // scratch files behind, only the older package.
-    QStringList index;
-    QVector<tcPresetPackage::tsEntry> files;
-    QVector<tsSettingsCrcs> fetched;
-    for (int i = 0; i < valid.size(); ++i) {
-        const int slot = valid[i];
-        const tsPresetSummary s = host.preset_summary(slot);
-        SETTINGS rec;
-        if (!grab(slot, &rec))
-            return fail(why,
-                        QString("Slot %1 could not be fetched from the processor.").arg(slot + 1));
-        tcPresetPackage::tsEntry e;
-        e.path = entry_file(slot, name_of(s));
-        e.data = tcPresetFile::to_bytes(s, rec, tcPresetFile::VARIANT_FILE, now_s(), key);
-        e.size = e.data.size();
-        files << e;
-        index << e.path;
-        fetched << rec.crcs();
-        if (progress)
-            progress(i + 1, valid.size());
+    // scratch files behind, only the older package. Two records take turns: one is fetched
+    // into while the worker makes the other's file (a record is costly to make).
+    const int n = valid.size();
+    QVector<tcPresetPackage::tsEntry> files(n);
+    QVector<tsPresetSummary> summaries(n);
+    QVector<QString> problems(n);
+    SETTINGS recs[2];
+    {
+        SETTINGS scratch;
+        tcEntryWorker worker([&](int i) {
+            const SETTINGS& rec = recs[i % 2];
+            tcPresetPackage::tsEntry& e = files[i];
+            e.path = entry_file(valid[i], name_of(summaries[i]));
+            e.data =
+                tcPresetFile::to_bytes(summaries[i], rec, tcPresetFile::VARIANT_FILE, now_s(), key);
+            e.size = e.data.size();
+            // An entry counts only once it reads back with the values fetched.
+            tsPresetSummary back;
+            if (tcPresetFile::parse(e.data, &scratch, back, key) != tcPresetFile::READ_OK ||
+                !same_values(scratch.crcs(), rec.crcs()))
+                problems[i] = QString("The backup of slot %1 does not read back as fetched.")
+                                  .arg(valid[i] + 1);
+        });
+        for (int i = 0; i < n; ++i) {
+            // The record about to be fetched into was the worker's two slots ago.
+            if (i >= 2)
+                worker.wait_done(i - 1);
+            const int slot = valid[i];
+            summaries[i] = host.preset_summary(slot);
+            if (!grab(slot, &recs[i % 2]))
+                return fail(
+                    why, QString("Slot %1 could not be fetched from the processor.").arg(slot + 1));
+            worker.post(i);
+            if (progress)
+                progress(i + 1, n);
+        }
+        worker.wait_done(n);
+    }
+    for (const QString& p : problems) {
+        if (!p.isEmpty())
+            return fail(why, p);
     }
     // The order a package of the folder holding these files has: by file name (the slot
     // number leads), the index last.
+    QStringList index;
+    for (const tcPresetPackage::tsEntry& e : files)
+        index << e.path;
     std::sort(files.begin(), files.end(),
               [](const tcPresetPackage::tsEntry& a, const tcPresetPackage::tsEntry& b) {
                   return QString::compare(a.path, b.path, Qt::CaseSensitive) < 0;
@@ -105,23 +209,16 @@ bool tcPresetBackup::write(const QString& package_path, const tcApIfaceHost& hos
     files << idx;
     const QByteArray bytes = tcPresetPackage::pack(files);
 
-    // A package counts only once it reads back whole with the values fetched.
-    QVector<tsEntry> back;
-    QString reason;
-    if (!read_bytes(bytes, &back, key, &reason))
-        return fail(why, "The backup does not read back: " + reason);
-    if (back.size() != valid.size())
-        return fail(why, "The backup does not read back whole.");
-    for (const tsEntry& e : back) {
-        const int i = valid.indexOf(e.slot);
-        if (i < 0 || !same_values(e.record->crcs(), fetched[i]))
-            return fail(
-                why,
-                QString("The backup of slot %1 does not read back as fetched.").arg(e.slot + 1));
-    }
+    // A package counts only once it reads back whole as made, and the file holds exactly
+    // those bytes.
+    if (!verify_package(bytes, files, why))
+        return false;
     QSaveFile out(package_path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
         return fail(why, QString("Unable to write %1: %2").arg(package_path, out.errorString()));
+    QFile back(package_path);
+    if (!back.open(QIODevice::ReadOnly) || back.readAll() != bytes)
+        return fail(why, QString("%1 does not read back as written.").arg(package_path));
     if (written)
         *written = valid;
     return true;

@@ -2,8 +2,9 @@
 // Backups of processor slots as preset packages: one preset file per slot, named with the slot
 // number first ("007 Rock Loud.solvanen8"), and an index, packed into one ".pkg". The package
 // is built in memory and must read back before it counts (every entry parses and carries the
-// very values that were fetched); then it is written once, atomically. The app takes one before an
-// install overwrites slots; the command-line tool's backup and restore use the same files.
+// very values that were fetched); then it is written once, atomically, and read once to see the
+// file holds those bytes. The app takes one before an install overwrites slots and when asked to
+// back up every slot; the command-line tool's backup and restore use the same files.
 //
 // Thread contract: the thread the grab function may run on (the transfer waits in a local
 // event loop there); the functions share no state.

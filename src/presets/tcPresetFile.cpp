@@ -291,6 +291,7 @@ QByteArray tcPresetFile::to_bytes(const tsPresetSummary& summary, const tcSettin
     put_u16(out,
             variant == VARIANT_PACKAGE_ENTRY ? tsPresetSummary::MAP_FACTORY : summary.map_flag);
     const tcParamTable& table = tcParamTable::presets();
+    out.reserve(out.size() + int(table.count()) * 6);
     for (uint32_t i = 0; i < table.count(); ++i) {
         const PARAM_DEF& row = table.row(i);
         put_u16(out, row.id);

@@ -6,6 +6,7 @@
 #include "tcPresetActions.h"
 #include "tcPresetBackup.h"
 #include "tcPresetFile.h"
+#include "tcPresetFileDlg.h"
 #include "tcPresetGrabber.h"
 #include "tcPresetIndex.h"
 #include "tcPresetPackage.h"
@@ -189,6 +190,65 @@ bool tcPresetPackageActions::backup_all_slots(QWidget* parent, const QString& re
         every << slot;
     auto progress = make_progress(parent, title);
     return backup_slots(parent, every, reason_path, progress.get(), title, failed_lead);
+}
+
+bool tcPresetPackageActions::back_up_all(QWidget* parent) {
+    if (!m_ctx.link() || !m_ctx.transfer || !m_ctx.host) {
+        touchy_warning(
+            parent, BACK_UP_ALL,
+            QString("You must be connected to the %1 to back up its presets.").arg(PRODUCT));
+        return false;
+    }
+    QVector<int> every;
+    int valid = 0;
+    for (int slot = 0; slot < tsPresetSummary::NUM_SLOTS; ++slot) {
+        every << slot;
+        valid += m_ctx.host->preset_summary(slot).valid ? 1 : 0;
+    }
+    if (valid == 0) {
+        touchy_information(parent, BACK_UP_ALL,
+                           QString("The %1 holds no presets to back up.").arg(PRODUCT));
+        return false;
+    }
+    const QString backups = QDir(pset_dir()).filePath(BACKUPS);
+    QDir().mkpath(backups);
+    const QString proposed =
+        QDir(backups).filePath(QDateTime::currentDateTime().toString("yyyy-MM-dd HHmm") +
+                               " All Slots" + tcPresetPackage::EXTENSION);
+    QString path =
+        tcPresetFileDlg::save_name(parent, BACK_UP_ALL, proposed, "Preset Packages (*.pkg)");
+    if (path.isEmpty())
+        return false;
+    if (!path.endsWith(tcPresetPackage::EXTENSION, Qt::CaseInsensitive))
+        path += tcPresetPackage::EXTENSION;
+    auto progress = make_progress(parent, BACK_UP_ALL);
+    progress->setLabelText(QString("Backing up %1 presets to %2").arg(valid).arg(path));
+    // The grabs wait in a local event loop and the files are made on a worker thread, so the
+    // window keeps painting throughout.
+    const auto grab = [this](int slot, SETTINGS* rec) {
+        return m_ctx.link() && m_ctx.transfer->grabber().grab_preset(m_ctx.link(), nullptr,
+                                                                     uint8_t(slot), rec) == XFER_OK;
+    };
+    const auto step = [&progress](int done, int total) { progress->setValue(100 * done / total); };
+    QVector<int> written;
+    QString why;
+    const bool ok =
+        tcPresetBackup::write(path, *m_ctx.host, every, grab, key_of(m_ctx), &why, &written, step);
+    progress->close();
+    if (!ok) {
+        touchy_warning(parent, BACK_UP_ALL,
+                       "The presets could not be backed up; no package was written.\n\n" + why);
+        return false;
+    }
+    bool plural = false;
+    const QString list = tcFactoryPackage::slot_list_text(written, &plural);
+    touchy_information(parent, BACK_UP_ALL,
+                       QString("%1 preset%2 (slot%3 %4) backed up to %5")
+                           .arg(written.size())
+                           .arg(written.size() == 1 ? "" : "s")
+                           .arg(plural ? "s" : "")
+                           .arg(list, path));
+    return true;
 }
 
 bool tcPresetPackageActions::backup_slots(QWidget* parent, const QVector<int>& which,

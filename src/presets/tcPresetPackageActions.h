@@ -24,6 +24,7 @@ public:
     static constexpr const char* AUTOLOAD = "autoload";
     // The folder under the presets folder that keeps backup packages.
     static constexpr const char* BACKUPS = "Backups";
+    static constexpr const char* BACK_UP_ALL = "Back Up All Slots";
     // The package folder of the favorites that shows the backup of that name:
     // "Backup 2026-12-15 0815 before Station".
     static QString shown_backup(const QString& backup_name) { return "Backup " + backup_name; }
@@ -73,6 +74,11 @@ public:
     // any step fails. No valid slot: true and no backup. last_backup() names the package.
     bool backup_all_slots(QWidget* parent, const QString& reason_path, const QString& title,
                           const QString& failed_lead);
+
+    // "Back Up All Slots...": asks for the package file (the presets folder's "Backups" is
+    // proposed), then fetches every valid slot into it with the progress dialog, the package
+    // n8ctl backup writes. The result, or why nothing was written, is told. True when written.
+    bool back_up_all(QWidget* parent);
 
     QString pset_dir() const;
     // "2026-12-15 0815 before <package>" for a backup taken now.
