@@ -925,26 +925,26 @@ std::vector<tcGuiObject*> tcBench::tab_order() const {
             in_open_dialog(o) && !o->decorates())
             list.push_back(o);
     }
+    return reading_order(std::move(list));
+}
+
+std::vector<tcGuiObject*> tcBench::reading_order(std::vector<tcGuiObject*> list) {
     // Rows: an object whose vertical centre lies within the first object of a row joins it.
     std::stable_sort(list.begin(), list.end(), [](const tcGuiObject* a, const tcGuiObject* b) {
         return a->y() < b->y() || (a->y() == b->y() && a->x() < b->x());
     });
-    std::vector<tcGuiObject*> out;
-    out.reserve(list.size());
     size_t i = 0;
     while (i < list.size()) {
         const QRect first = list[i]->rect();
         size_t j = i + 1;
         while (j < list.size() && list[j]->rect().center().y() <= first.bottom())
             ++j;
-        std::vector<tcGuiObject*> row(list.begin() + long(i), list.begin() + long(j));
-        std::stable_sort(row.begin(), row.end(), [](const tcGuiObject* a, const tcGuiObject* b) {
-            return a->x() < b->x();
-        });
-        out.insert(out.end(), row.begin(), row.end());
+        std::stable_sort(
+            list.begin() + long(i), list.begin() + long(j),
+            [](const tcGuiObject* a, const tcGuiObject* b) { return a->x() < b->x(); });
         i = j;
     }
-    return out;
+    return list;
 }
 
 tcGuiObject* tcBench::focus_tab(bool forward) {

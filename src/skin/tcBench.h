@@ -86,6 +86,9 @@ public:
     tcGuiObject* focus_tab(bool forward);
     // The objects Tab visits, in that order.
     std::vector<tcGuiObject*> tab_order() const;
+    // Rows from the top (an object whose vertical centre lies within the first of a row joins
+    // it), each row from the left: the order of Tab and of a screen reader.
+    static std::vector<tcGuiObject*> reading_order(std::vector<tcGuiObject*> list);
     virtual int key_press(int key);
     virtual int key_release(int key);
     virtual void set_scale(double sx, double sy);

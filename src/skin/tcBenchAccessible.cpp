@@ -374,25 +374,7 @@ std::vector<tcGuiObject*> tcBenchAccess::children(const tcBench* bench) {
         if (exposed(o))
             list.push_back(o);
     }
-    // Reading order: rows from the top (an object whose centre lies within the first of a
-    // row joins it), each row from the left.
-    std::stable_sort(list.begin(), list.end(), [](const tcGuiObject* a, const tcGuiObject* b) {
-        return a->y() < b->y() || (a->y() == b->y() && a->x() < b->x());
-    });
-    std::vector<tcGuiObject*> out;
-    out.reserve(list.size());
-    size_t i = 0;
-    while (i < list.size()) {
-        const QRect first = list[i]->rect();
-        size_t j = i + 1;
-        while (j < list.size() && list[j]->rect().center().y() <= first.bottom())
-            ++j;
-        std::stable_sort(
-            list.begin() + long(i), list.begin() + long(j),
-            [](const tcGuiObject* a, const tcGuiObject* b) { return a->x() < b->x(); });
-        out.insert(out.end(), list.begin() + long(i), list.begin() + long(j));
-        i = j;
-    }
+    std::vector<tcGuiObject*> out = tcBench::reading_order(std::move(list));
     c.generation = g_generation;
     c.list = out;
     return out;

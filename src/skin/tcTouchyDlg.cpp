@@ -1,5 +1,7 @@
 #include "tcTouchyDlg.h"
 
+#include "tcVStyle.h"
+
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -8,10 +10,16 @@
 #include <QPushButton>
 
 namespace {
+// Sizes are given at GUI size 1.0; the boxes grow with the GUI size as the screens do.
 QFont lato(int pt, bool bold = false) {
-    QFont f(QStringLiteral("Lato"), pt);
+    QFont f(QStringLiteral("Lato"));
+    f.setPointSizeF(pt * tcVStyle::scale());
     f.setBold(bold);
     return f;
+}
+
+int px(int size_at_1) {
+    return tcVStyle::px(size_at_1);
 }
 
 QString css_colour(const QColor& c) {
@@ -39,8 +47,8 @@ tcTouchyDlg::tcTouchyDlg(QWidget* parent, const QString& title, teTouchyKind kin
     // The title and text are painted: screen readers get them from here.
     setAccessibleName(title);
     const QString hint = QString::fromLatin1(HINT);
-    setFixedSize(qMax(text_width(title_font(), title), text_width(hint_font(), hint)) + 40,
-                 font_height(title_font()) + font_height(hint_font()) + 40);
+    setFixedSize(qMax(text_width(title_font(), title), text_width(hint_font(), hint)) + px(40),
+                 font_height(title_font()) + font_height(hint_font()) + px(40));
 }
 
 void tcTouchyDlg::set_colours(const tsTouchyColours& colours) {
@@ -88,7 +96,8 @@ void tcTouchyDlg::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), RADIUS, RADIUS);
     p.setFont(title_font());
     // The band sits a few pixels down so the title clears the outline at the top.
-    p.drawText(QRect(0, 4, width(), TITLE_BAND_H), Qt::AlignCenter, m_title);
+    p.drawText(QRect(0, 4, width(), qMax(int(TITLE_BAND_H), font_height(title_font()))),
+               Qt::AlignCenter, m_title);
 }
 
 void tcTouchyDlg::paint_lines(QPainter& p, const QStringList& lines, int y) const {
@@ -124,7 +133,7 @@ tcTouchyMsgBox::tcTouchyMsgBox(QWidget* parent, const QString& title, const QStr
       m_hint(hint) {
     setAccessibleDescription(text);
     const int th = font_height(title_font());
-    setFixedSize(qMax(width(), widest(text_font(), m_lines) + 40),
+    setFixedSize(qMax(width(), widest(text_font(), m_lines) + px(40)),
                  height() + th * int(m_lines.size()));
     m_timer.setSingleShot(true);
     m_timer.setInterval(qMax(0, timeout_s) * 1000);
@@ -137,9 +146,9 @@ void tcTouchyMsgBox::set_text(const QString& text) {
     const int th = font_height(title_font());
     const int base_w = qMax(text_width(title_font(), title()),
                             text_width(hint_font(), QString::fromLatin1(HINT))) +
-                       40;
-    const int base_h = th + font_height(hint_font()) + 40;
-    const QSize fit(qMax(base_w, widest(text_font(), m_lines) + 40),
+                       px(40);
+    const int base_h = th + font_height(hint_font()) + px(40);
+    const QSize fit(qMax(base_w, widest(text_font(), m_lines) + px(40)),
                     base_h + th * int(m_lines.size()));
     setFixedSize(isVisible() ? fit.expandedTo(size()) : fit);
     update();
@@ -160,7 +169,7 @@ void tcTouchyMsgBox::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     const int th = font_height(title_font());
-    int y = th + 20;
+    int y = th + px(20);
     paint_lines(p, m_lines, y);
     y += th * int(m_lines.size());
     if (m_hint) {
@@ -208,16 +217,16 @@ tcTouchyQuestion::tcTouchyQuestion(QWidget* parent, const QString& title, const 
 
     const int th = font_height(title_font());
     const int count = int(m_captions.size());
-    const int bw = qMax(widest(button_font(), m_captions) + 10, int(MIN_BUTTON_W));
-    const int bh = font_height(button_font()) + 10;
+    const int bw = qMax(widest(button_font(), m_captions) + px(10), px(MIN_BUTTON_W));
+    const int bh = font_height(button_font()) + px(10);
     const int text_w = qMax(text_width(title_font(), title), widest(text_font(), m_lines));
     const int text_h = th + th * int(m_lines.size()); // the title and one line each
-    const int w = qMax(text_w + 40, (bw + BUTTON_GAP) * count + 20);
-    setFixedSize(w, text_h + bh + 50);
+    const int w = qMax(text_w + px(40), (bw + px(BUTTON_GAP)) * count + px(20));
+    setFixedSize(w, text_h + bh + px(50));
 
-    const int row_w = bw * count + BUTTON_GAP * (count - 1);
+    const int row_w = bw * count + px(BUTTON_GAP) * (count - 1);
     int x = (w - row_w) / 2;
-    const int y = th + 20 + th * int(m_lines.size()) + 10;
+    const int y = th + px(20) + th * int(m_lines.size()) + px(10);
     for (const QString& c : m_captions) {
         QPushButton* b = make_button(c);
         b->setGeometry(x, y, bw, bh);
@@ -226,7 +235,7 @@ tcTouchyQuestion::tcTouchyQuestion(QWidget* parent, const QString& title, const 
             accept();
         });
         m_buttons.push_back(b);
-        x += bw + BUTTON_GAP;
+        x += bw + px(BUTTON_GAP);
     }
 }
 
@@ -239,5 +248,5 @@ void tcTouchyQuestion::paintEvent(QPaintEvent* event) {
     tcTouchyDlg::paintEvent(event);
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    paint_lines(p, m_lines, font_height(title_font()) + 20);
+    paint_lines(p, m_lines, font_height(title_font()) + px(20));
 }

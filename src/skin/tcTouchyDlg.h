@@ -29,7 +29,7 @@ public:
     const tsTouchyColours& colours() const { return m_colours; }
     void set_colours(const tsTouchyColours& colours);
 
-    // Face "Lato": title 11 pt bold, text 10 pt, hint 8 pt, buttons 10 pt.
+    // Face "Lato": title 11 pt bold, text 10 pt, hint 8 pt, buttons 10 pt, at GUI size 1.0.
     static QFont title_font();
     static QFont text_font();
     static QFont hint_font();

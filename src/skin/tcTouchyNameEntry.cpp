@@ -9,16 +9,6 @@
 #include <QPushButton>
 
 namespace {
-// A font grown with the GUI size, whether given in points or pixels.
-QFont grown(QFont f) {
-    const double s = tcVStyle::scale();
-    if (f.pointSizeF() > 0)
-        f.setPointSizeF(f.pointSizeF() * s);
-    else if (f.pixelSize() > 0)
-        f.setPixelSize(qRound(f.pixelSize() * s));
-    return f;
-}
-
 // Sizes at GUI size 1.0; the keyboard has the letter keyboards' width and five rows of the
 // text-entry dialog's key height.
 constexpr int KEYBOARD_W = 560;
@@ -40,7 +30,7 @@ tcTouchyNameEntry::tcTouchyNameEntry(QWidget* parent, const QString& title, int 
     const int y = th + px(24);
 
     m_label = new QLabel(QStringLiteral("Name:"), this);
-    m_label->setFont(grown(text_font()));
+    m_label->setFont(text_font());
     m_label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }")
                                .arg(colours().text.name()));
     m_label->setGeometry(px(MARGIN), y, px(LABEL_W), px(FIELD_H));
@@ -73,8 +63,6 @@ tcTouchyNameEntry::tcTouchyNameEntry(QWidget* parent, const QString& title, int 
     m_okay->setGeometry(width - 2 * px(BUTTON_W) - 2 * px(MARGIN), by, px(BUTTON_W), px(BUTTON_H));
     m_cancel = make_button(QStringLiteral("Cancel"));
     m_cancel->setGeometry(width - px(BUTTON_W) - px(MARGIN), by, px(BUTTON_W), px(BUTTON_H));
-    for (QPushButton* b : {m_okay, m_cancel})
-        b->setFont(grown(b->font()));
     setFixedSize(width, by + px(BUTTON_H) + px(MARGIN));
     connect(m_okay, &QPushButton::clicked, this, [this] { try_accept(); });
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -25,19 +25,6 @@
 
 namespace {
 
-// A port on the loopback address that was free a moment ago.
-uint16_t free_port(int type) {
-    const int fd = ::socket(AF_INET, type, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    ::close(fd);
-    return ntohs(sa.sin_port);
-}
-
 struct tsRun {
     int rc = -1;
     QString out, err;
@@ -61,7 +48,7 @@ protected:
     void SetUp() override {
         tcCrc32::build_tables();
         ASSERT_TRUE(m_tmp.isValid());
-        m_meter_port = free_port(SOCK_DGRAM);
+        m_meter_port = n8test::free_loopback_port(SOCK_DGRAM);
     }
     void TearDown() override {
         for (QProcess* p : m_procs) {
@@ -142,7 +129,7 @@ TEST_F(tcN8ctlMonitorTest, CheckGivesEveryPluginStateAndExitCode) {
     locked.has_access_password = true;
     locked.access_password = "Tr4nsm1t";
 
-    const QString closed = QString("127.0.0.1:%1").arg(free_port(SOCK_STREAM));
+    const QString closed = QString("127.0.0.1:%1").arg(n8test::free_loopback_port(SOCK_STREAM));
     const QStringList quick = {"--sample", "2"};
     const struct {
         const char* name;
@@ -224,7 +211,7 @@ TEST_F(tcN8ctlMonitorTest, CheckAFleetOneLinePerProcessorAndTheWorstCode) {
     const QString a = start_sim(sim_options());
     const QString b = start_sim(tone);
     const QString c = start_sim(framed);
-    const QString dead = QString("127.0.0.1:%1").arg(free_port(SOCK_STREAM));
+    const QString dead = QString("127.0.0.1:%1").arg(n8test::free_loopback_port(SOCK_STREAM));
     ASSERT_TRUE(n8test::write_file(path("fleet"), QString("# the fleet\n%1 Studio A\n%2 Studio B\n"
                                                           "%3\n%4 Spare\n")
                                                       .arg(a, b, c, dead)
@@ -344,7 +331,7 @@ TEST_F(tcN8ctlMonitorTest, ExporterFeedsPrometheusAndTheSilenceAlertFires) {
     config.replace(QRegularExpression("(scrape|evaluation)_interval: \\d+s"), "\\1_interval: 1s");
     ASSERT_TRUE(n8test::write_file(path("prometheus.yml"), config.toUtf8()));
     ASSERT_TRUE(QFile::copy(examples.filePath("n8-alerts.yml"), path("n8-alerts.yml")));
-    const int prom_port = free_port(SOCK_STREAM);
+    const int prom_port = n8test::free_loopback_port(SOCK_STREAM);
     QProcess* prom =
         spawn(prometheus,
               {"--config.file=" + path("prometheus.yml"), "--storage.tsdb.path=" + path("tsdb"),
@@ -482,7 +469,7 @@ TEST_F(tcN8ctlMonitorTest, ExporterReconnectsAndNeverWaitsForAProcessor) {
     tsSimOptions mute = sim_options();
     mute.silent = true;
     const QString silent = start_sim(mute);
-    const QString dead = QString("127.0.0.1:%1").arg(free_port(SOCK_STREAM));
+    const QString dead = QString("127.0.0.1:%1").arg(n8test::free_loopback_port(SOCK_STREAM));
     QProcess* exporter = spawn(N8CTL_BIN, {"--host", restarting, "--host", silent, "--host", dead,
                                            "exporter", "--listen", "127.0.0.1:0", "--meter-port",
                                            QString::number(m_meter_port)});

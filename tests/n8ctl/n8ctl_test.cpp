@@ -29,19 +29,6 @@
 
 namespace {
 
-// A UDP port on the loopback address that was free a moment ago.
-uint16_t free_udp_port() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    ::close(fd);
-    return ntohs(sa.sin_port);
-}
-
 struct tsRun {
     int rc = -1;
     QString out, err;
@@ -442,7 +429,7 @@ TEST_F(tcN8ctlTest, WatchMetersPrintsTheLevelsTheProcessorSendsBesideValueChange
     o.meter_rate = 50;
     o.meter_test = true;
     o.meter_test_db = -12;
-    o.meter_port = free_udp_port();
+    o.meter_port = n8test::free_loopback_port(SOCK_DGRAM);
     const int sim = start_sim(o);
     for (bool json : {false, true}) {
         QProcess watch;
@@ -451,7 +438,7 @@ TEST_F(tcN8ctlTest, WatchMetersPrintsTheLevelsTheProcessorSendsBesideValueChange
         watch.setProcessEnvironment(e);
         // First as datagrams to the port listened on; then the port the processor sends to
         // is closed, the host says so, and the processor turns to the connection.
-        const uint16_t listen = json ? free_udp_port() : o.meter_port;
+        const uint16_t listen = json ? n8test::free_loopback_port(SOCK_DGRAM) : o.meter_port;
         QStringList args = {"--host",     host(sim), "watch",        "--meters",
                             "--interval", "0",       "--meter-port", QString::number(listen)};
         if (json)
@@ -677,7 +664,8 @@ TEST_F(tcN8ctlTest, WatchMetersFromAProcessorKnowingOnlyTheCatalogue) {
     n8test::tcCataloguePeer peer;
     QProcess watch;
     watch.start(N8CTL_BIN, {"--host", QString("127.0.0.1:%1").arg(peer.port()), "watch", "--meters",
-                            "--interval", "0", "--meter-port", QString::number(free_udp_port())});
+                            "--interval", "0", "--meter-port",
+                            QString::number(n8test::free_loopback_port(SOCK_DGRAM))});
     ASSERT_TRUE(watch.waitForStarted());
     QByteArray seen;
     EXPECT_TRUE(n8test::wait_until(

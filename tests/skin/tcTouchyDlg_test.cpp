@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 int th() {
@@ -299,4 +300,44 @@ TEST(TouchyDlg, NameEntryKeyboardIsTheSharedLayoutWithKeysApart) {
         EXPECT_EQ(prompt.text(), QStringLiteral("abc"));
     }
     tcVStyle::set_scale(1.0);
+}
+
+// Message boxes and questions grow with the GUI size: their text and buttons as much as the
+// screens around them, and the buttons still hold their captions.
+TEST(TouchyDlg, BoxesGrowWithTheGuiSize) {
+    struct tsSizes {
+        QSize msg, question, button;
+        qreal title_pt = 0;
+    };
+    const auto measure = [](double scale) {
+        tcVStyle::set_scale(scale);
+        tsSizes s;
+        tcTouchyMsgBox msg(nullptr, QStringLiteral("Link Status"),
+                           QStringLiteral("The processor did not answer.\nIt is retried."), 0,
+                           true);
+        s.msg = msg.size();
+        tcTouchyQuestion q(nullptr, QStringLiteral("Test Tone"),
+                           QStringLiteral("Take it off air now?"),
+                           QStringLiteral("Take Off Air;Keep"));
+        s.question = q.size();
+        QPushButton* b = q.button(QStringLiteral("Take Off Air"));
+        EXPECT_NE(b, nullptr);
+        if (b) {
+            s.button = b->size();
+            EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text())) << scale;
+            EXPECT_GE(b->height(), b->fontMetrics().height()) << scale;
+        }
+        s.title_pt = tcTouchyDlg::title_font().pointSizeF();
+        return s;
+    };
+    const tsSizes one = measure(1.0);
+    const tsSizes big = measure(1.5);
+    tcVStyle::set_scale(1.0);
+    EXPECT_DOUBLE_EQ(big.title_pt, one.title_pt * 1.5);
+    for (const auto& [a, b, what] : {std::make_tuple(one.msg, big.msg, "message box"),
+                                     std::make_tuple(one.question, big.question, "question"),
+                                     std::make_tuple(one.button, big.button, "button")}) {
+        EXPECT_GE(b.width(), a.width() * 1.3) << what;
+        EXPECT_GE(b.height(), a.height() * 1.3) << what;
+    }
 }

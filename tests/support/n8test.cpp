@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace n8test {
@@ -66,6 +69,20 @@ QStringList tree(const QString& root) {
         out << QDir(root).relativeFilePath(it.next());
     out.sort();
     return out;
+}
+
+uint16_t free_loopback_port(int type) {
+    const int fd = ::socket(AF_INET, type, 0);
+    if (fd < 0)
+        return 0;
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
+    const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 &&
+                    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) == 0;
+    ::close(fd);
+    return ok ? ntohs(sa.sin_port) : 0;
 }
 
 } // namespace n8test

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 namespace n8test {
@@ -27,5 +28,8 @@ size_t rss_bytes();
 // Waits (without running the event loop, as a busy GUI thread would) until pred() holds or
 // timeout_ms passes; returns pred().
 bool wait_busy(const std::function<bool()>& pred, int timeout_ms = 60000);
+
+// A loopback port of this socket type (SOCK_STREAM, SOCK_DGRAM) that was free a moment ago.
+uint16_t free_loopback_port(int type);
 
 } // namespace n8test
