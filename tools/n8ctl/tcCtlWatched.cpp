@@ -38,16 +38,17 @@ QString name_of(const tsPresetSummary& s) {
 }
 } // namespace
 
-void tcCtlWatched::split_spec(const QString& spec, QString* host, QString* name) {
-    const QString s = spec.trimmed();
+void tcCtlWatched::split_entry(const QString& entry, QString* host, QString* name) {
+    const QString s = entry.trimmed();
     const int gap = s.indexOf(QRegularExpression("\\s"));
     *host = gap < 0 ? s : s.left(gap);
     *name = gap < 0 ? QString() : s.mid(gap).trimmed();
 }
 
-tcCtlWatched::tcCtlWatched(const tsCtlOptions& options, const QString& spec, tcCtlMeterDemux* demux)
+tcCtlWatched::tcCtlWatched(const tsCtlOptions& options, const QString& entry,
+                           tcCtlMeterDemux* demux)
     : m_opt(options), m_demux(demux) {
-    split_spec(spec, &m_host_text, &m_name);
+    split_entry(entry, &m_host_text, &m_name);
     if (m_name.isEmpty())
         m_name = m_host_text;
     m_now.processor = m_name;

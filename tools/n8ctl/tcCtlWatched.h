@@ -63,14 +63,14 @@ struct tsCtlSnapshot {
 
 class tcCtlWatched {
 public:
-    // spec: "ADDRESS[:PORT] [NAME]" as in a host list.
-    tcCtlWatched(const tsCtlOptions& options, const QString& spec, tcCtlMeterDemux* demux);
+    // entry: "ADDRESS[:PORT] [NAME]", a line of a host list.
+    tcCtlWatched(const tsCtlOptions& options, const QString& entry, tcCtlMeterDemux* demux);
     ~tcCtlWatched();
     tcCtlWatched(const tcCtlWatched&) = delete;
     tcCtlWatched& operator=(const tcCtlWatched&) = delete;
 
     // Splits a host-list entry into the host ("ADDRESS[:PORT]") and the name after it.
-    static void split_spec(const QString& spec, QString* host, QString* name);
+    static void split_entry(const QString& entry, QString* host, QString* name);
 
     // Resolves the host and starts connecting; false (with why()) when the host is unusable.
     bool start();
